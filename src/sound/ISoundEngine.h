@@ -1,0 +1,60 @@
+#pragma once
+// The game's sound interface: the few operations it needs of a sound library.
+// Objects are reference counted like the engine's: whoever created or was handed
+// a pointer with a reference calls drop() once when done.
+
+namespace sound {
+
+enum E_STREAM_MODE {
+    ESM_AUTO_DETECT = 0,  // the engine decides; ours decodes whole files, cached
+    ESM_STREAMING = 1,    // decode while playing
+    ESM_NO_STREAMING = 2, // decode the whole file into memory first
+};
+
+class RefCounted {
+public:
+    void grab() { ++refs_; }
+    // Releases one reference; deletes the object when it was the last. Returns true then.
+    bool drop() {
+        if (--refs_ == 0) {
+            delete this;
+            return true;
+        }
+        return false;
+    }
+    int getReferenceCount() const { return refs_; }
+
+protected:
+    virtual ~RefCounted() = default;
+
+private:
+    int refs_ = 1;
+};
+
+// A tracked, playing sound. Handed out only for tracked plays.
+class ISound : public RefCounted {
+public:
+    // 0 is silent, 1 full scale (linear).
+    virtual void setVolume(float volume) = 0;
+    virtual float getVolume() const = 0;
+    // Stops playback at once; the handle stays valid until dropped.
+    virtual void stop() = 0;
+    virtual bool isFinished() const = 0;
+};
+
+class ISoundEngine : public RefCounted {
+public:
+    // Plays a file (".wav" or ".ogg") on its own. Returns a handle with one reference
+    // for the caller only when track is true and the file could be played; otherwise null.
+    // Any number of sounds may play at once.
+    virtual ISound* play2D(const char* soundFileName, bool playLooped = false,
+                           bool startPaused = false, bool track = false,
+                           E_STREAM_MODE streamMode = ESM_AUTO_DETECT,
+                           bool enableSoundEffects = false) = 0;
+};
+
+// The engine for this machine: SDL2_mixer on the default audio device, or, when no
+// device can be opened, a silent engine (after one line on stderr). Never null.
+ISoundEngine* createSoundEngine();
+
+} // namespace sound

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test. Tests that need a
+# display run under their own Xvfb. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"
+cd build
+# Unit tests need no display and run in parallel; render and end-to-end tests share one
+# screen, focus and pointer, so they run one at a time.
+ctest -L unit --output-on-failure -j"$(nproc)"
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  ctest -L 'render|e2e' --output-on-failure -j1

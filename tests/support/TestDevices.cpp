@@ -1,0 +1,77 @@
+#include "TestDevices.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace irr;
+
+namespace testsupport {
+
+std::string mediaPath(const std::string& name) { return std::string(GORVANE_MEDIA_DIR) + "/" + name; }
+
+IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia) {
+    SIrrlichtCreationParameters params;
+    params.DriverType = type;
+    params.WindowSize = core::dimension2d<u32>(1024, 768);
+    params.Bits = 32;
+    params.Fullscreen = false;
+    params.LoggingLevel = ELL_WARNING;
+    IrrlichtDevice* device = createDeviceEx(params);
+    if (!device)
+        return nullptr;
+    if (mountMedia)
+        device->getFileSystem()->addFileArchive(mediaPath("media.zip").c_str(), true, true);
+    ITimer* timer = device->getTimer();
+    timer->setTime(0);
+    timer->stop();
+    return device;
+}
+
+void DeviceTest::SetUp() {
+    if (type_ != video::EDT_NULL) {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "render tests need a display: run them through ./test.sh";
+    }
+    device = createTestDevice(type_);
+    ASSERT_NE(device, nullptr) << "cannot create the engine device";
+    smgr = device->getSceneManager();
+    driver = device->getVideoDriver();
+    guienv = device->getGUIEnvironment();
+}
+
+void DeviceTest::TearDown() {
+    if (device) {
+        device->closeDevice();
+        device->run();
+        device->drop();
+        device = nullptr;
+    }
+}
+
+video::SColor GLDeviceTest::backBufferPixel(int x, int y) {
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    GLubyte rgba[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, static_cast<GLint>(screen.Height) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return video::SColor(rgba[3], rgba[0], rgba[1], rgba[2]);
+}
+
+bool GLDeviceTest::saveBackBuffer(const std::string& path) {
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const u32 w = screen.Width, h = screen.Height;
+    std::vector<GLubyte> rgba(w * h * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, screen);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const GLubyte* p = &rgba[((h - 1 - y) * w + x) * 4];
+            image->setPixel(x, y, video::SColor(255, p[0], p[1], p[2]));
+        }
+    const bool ok = driver->writeImageToFile(image, path.c_str());
+    image->drop();
+    return ok;
+}
+
+} // namespace testsupport

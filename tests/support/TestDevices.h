@@ -1,0 +1,50 @@
+#pragma once
+// Shared fixtures: an engine device with the generated media.zip mounted and the
+// engine timer stopped at 0, so a test sets time itself with setTime().
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <string>
+
+namespace testsupport {
+
+// Path of a file in the generated run directory, e.g. mediaPath("media.zip").
+std::string mediaPath(const std::string& name);
+
+// A device of the given driver type, media.zip mounted (case and folders ignored), the
+// timer stopped at 0. Null when the device cannot be created.
+irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mountMedia = true);
+
+class DeviceTest : public ::testing::Test {
+protected:
+    explicit DeviceTest(irr::video::E_DRIVER_TYPE type) : type_(type) {}
+    void SetUp() override;
+    void TearDown() override;
+    void setTime(irr::u32 ms) { device->getTimer()->setTime(ms); }
+
+    irr::IrrlichtDevice* device = nullptr;
+    irr::scene::ISceneManager* smgr = nullptr;
+    irr::video::IVideoDriver* driver = nullptr;
+    irr::gui::IGUIEnvironment* guienv = nullptr;
+
+private:
+    irr::video::E_DRIVER_TYPE type_;
+};
+
+// Unit tests: the NULL driver, no display. Textures load but have size 0 on it.
+class NullDeviceTest : public DeviceTest {
+protected:
+    NullDeviceTest() : DeviceTest(irr::video::EDT_NULL) {}
+};
+
+// Render tests: OpenGL in a 1024x768 window on $DISPLAY (Xvfb in test.sh).
+class GLDeviceTest : public DeviceTest {
+protected:
+    GLDeviceTest() : DeviceTest(irr::video::EDT_OPENGL) {}
+    // Reads the back buffer (call before endScene): A8R8G8B8 pixel at (x, y), y down.
+    irr::video::SColor backBufferPixel(int x, int y);
+    // Saves the back buffer as a PNG (call before endScene), for a person to look at.
+    bool saveBackBuffer(const std::string& path);
+};
+
+} // namespace testsupport

@@ -1,0 +1,90 @@
+#include "MediaOutput.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+// Every archive entry gets this timestamp, so the zip is byte-identical across runs.
+constexpr time_t kFixedMtime = 1577836800; // 2020-01-01 00:00:00 UTC
+} // namespace
+
+MediaOutput::MediaOutput(const std::string& runDir)
+    : runDir_(runDir), stageDir_(runDir + "/.mediagen-stage") {
+    fs::create_directories(runDir_ + "/sfx");
+    fs::remove_all(stageDir_);
+    fs::create_directories(stageDir_);
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.LoggingLevel = irr::ELL_WARNING;
+    device_ = irr::createDeviceEx(params);
+}
+
+MediaOutput::~MediaOutput() {
+    if (device_)
+        device_->drop();
+    std::error_code ignored;
+    fs::remove_all(stageDir_, ignored);
+}
+
+std::string MediaOutput::archivePath(const std::string& name) {
+    if (std::find(archiveNames_.begin(), archiveNames_.end(), name) != archiveNames_.end())
+        std::fprintf(stderr, "mediagen: %s is generated twice\n", name.c_str());
+    else
+        archiveNames_.push_back(name);
+    return stageDir_ + "/" + name;
+}
+
+std::string MediaOutput::soundPath(const std::string& name) { return runDir_ + "/sfx/" + name; }
+
+bool MediaOutput::finish() {
+    std::vector<std::string> names = archiveNames_;
+    std::sort(names.begin(), names.end());
+
+    const std::string zipPath = runDir_ + "/media.zip";
+    const std::string tmpPath = zipPath + ".tmp";
+    fs::remove(tmpPath);
+    int error = 0;
+    zip_t* archive = zip_open(tmpPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        std::fprintf(stderr, "mediagen: cannot create %s (libzip error %d)\n", tmpPath.c_str(), error);
+        return false;
+    }
+    for (const std::string& name : names) {
+        const std::string path = stageDir_ + "/" + name;
+        if (!fs::exists(path)) {
+            std::fprintf(stderr, "mediagen: %s was claimed but never written\n", name.c_str());
+            zip_discard(archive);
+            return false;
+        }
+        zip_source_t* source = zip_source_file(archive, path.c_str(), 0, -1);
+        zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            std::fprintf(stderr, "mediagen: cannot add %s: %s\n", name.c_str(), zip_strerror(archive));
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+        zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(archive, index, kFixedMtime, 0);
+    }
+    if (zip_close(archive) != 0) {
+        std::fprintf(stderr, "mediagen: cannot write %s: %s\n", tmpPath.c_str(), zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    std::error_code renameError;
+    fs::rename(tmpPath, zipPath, renameError);
+    if (renameError) {
+        std::fprintf(stderr, "mediagen: cannot move %s into place: %s\n", tmpPath.c_str(),
+                     renameError.message().c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+// Where generated media go. Archive files are staged on disk under their base name and
+// packed into media.zip by finish(); sounds go straight to sfx/.
+class MediaOutput {
+public:
+    explicit MediaOutput(const std::string& runDir);
+    ~MediaOutput();
+
+    // A path to write an archive file to (base name only, e.g. "wall.jpg"). Each name
+    // may be claimed once; the file must exist when finish() runs.
+    std::string archivePath(const std::string& name);
+    // A path under sfx/ to write a sound to (e.g. "shotgun2.wav").
+    std::string soundPath(const std::string& name);
+
+    // A NULL-driver device for Irrlicht's image writers and loaders.
+    irr::IrrlichtDevice* device() const { return device_; }
+    irr::video::IVideoDriver* driver() const { return device_->getVideoDriver(); }
+
+    // Packs the staged files into media.zip (sorted, fixed timestamps: the same bytes
+    // on every run). False with a message on stderr on any failure.
+    bool finish();
+
+private:
+    std::string runDir_;
+    std::string stageDir_;
+    std::vector<std::string> archiveNames_;
+    irr::IrrlichtDevice* device_;
+};
+
+// One entry per kind of media; each writes its files through the output.
+void generateImages(MediaOutput& out);
+void generateFonts(MediaOutput& out);
+void generateMeshes(MediaOutput& out);
+void generateSounds(MediaOutput& out);

@@ -1,0 +1,3 @@
+// placeholder: being written
+#include "MediaOutput.h"
+void generateMeshes(MediaOutput&) {}
