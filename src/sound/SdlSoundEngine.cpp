@@ -35,6 +35,10 @@ SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // SDL_mixer marks a channel paused with the SDL tick count, which is 0 during the first
+    // millisecond after SDL starts: a pause then would not hold.
+    while (SDL_GetTicks() == 0)
+        SDL_Delay(1);
     auto* engine = new SdlSoundEngine;
     engine->generations_.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), 0);
     return engine;
