@@ -104,3 +104,37 @@ TEST_F(GLDeviceTest, ContactSheetOfAllPictures) {
     EXPECT_TRUE(saveBackBuffer("pictures_render.png"));
     driver->endScene();
 }
+
+// The room as the player sees it: facade, lawn and detail map on the room mesh, lit as in
+// the game. Saved for a person to judge the pictures at their real size on screen.
+TEST_F(GLDeviceTest, RoomShowsWarmFacadeOverGreenLawn) {
+    scene::IAnimatedMesh* room = smgr->getMesh("walls.b3d");
+    ASSERT_NE(room, nullptr);
+    scene::IAnimatedMeshSceneNode* walls = smgr->addAnimatedMeshSceneNode(room);
+    ASSERT_NE(walls, nullptr);
+    walls->setRotation(core::vector3df(-90.0f, 0.0f, 0.0f)); // the room mesh is modelled Z-up
+    ASSERT_GE(walls->getMaterialCount(), 2u);
+    const char* pictures[] = {"wall.jpg", "grass.jpg"};
+    for (u32 i = 0; i < 2; ++i) {
+        video::SMaterial& material = walls->getMaterial(i);
+        material.setTexture(0, driver->getTexture(pictures[i]));
+        material.setTexture(1, driver->getTexture("wall3.jpg"));
+        material.MaterialType = video::EMT_DETAIL_MAP;
+    }
+    scene::ILightSceneNode* light =
+        smgr->addLightSceneNode(nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f), 40.0f);
+    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
+    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, core::vector3df(0, 1, 10), core::vector3df(0, 4, 0));
+    ASSERT_NE(camera, nullptr);
+
+    driver->beginScene(true, true, kSky);
+    smgr->drawAll();
+    // Lawn at the bottom middle, brick below the middle window, sky in the top corner.
+    const video::SColor lawn = backBufferPixel(512, 740);
+    EXPECT_GT(lawn.getGreen(), lawn.getRed() + 40);
+    const video::SColor wall = backBufferPixel(512, 420);
+    EXPECT_GT(wall.getRed(), wall.getBlue() + 40);
+    EXPECT_TRUE(isSky(backBufferPixel(5, 5)));
+    EXPECT_TRUE(saveBackBuffer("room_render.png"));
+    driver->endScene();
+}

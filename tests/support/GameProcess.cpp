@@ -298,8 +298,13 @@ bool XWindow::geometry(int* x, int* y, int* width, int* height) const {
 }
 
 bool moveMouse(int x, int y) {
-    return runCommand({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, kXdotoolTimeoutSeconds)
-        .ok();
+    // No --sync: it waits forever when the pointer is already there. XTEST moves are done by
+    // the time xdotool exits; the location read back confirms it.
+    if (!runCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, kXdotoolTimeoutSeconds).ok())
+        return false;
+    const CommandResult where = runCommand({"xdotool", "getmouselocation", "--shell"}, kXdotoolTimeoutSeconds);
+    return where.ok() && where.output.find("X=" + std::to_string(x) + "\n") != std::string::npos &&
+           where.output.find("Y=" + std::to_string(y) + "\n") != std::string::npos;
 }
 
 bool clickMouse(int button) {

@@ -26,7 +26,7 @@ constexpr float kBrickLength = 24.0f; // pixels, three quarters of a unit
 
 void paintBricks(ImageCanvas& c) {
     const PerlinNoise blotches(11), grain(12);
-    const Rgba brick = rgb(200, 128, 86), mortar = rgb(222, 196, 160);
+    const Rgba brick = rgb(214, 128, 80), mortar = rgb(226, 200, 164);
     const float courseHeight = static_cast<float>(kCanvasSize) / kBrickCourses;
     for (int y = 0; y < kCanvasSize; ++y) {
         const int course = static_cast<int>(y / courseHeight);
@@ -195,14 +195,16 @@ ImageCanvas paintGrass() {
             c.at(x, y) = colour;
         }
     NoiseRng rng(54);
-    for (int i = 0; i < 22; ++i) {
+    // Daisies about a fifth of a unit across; seen at a grazing angle they flatten a lot.
+    for (int i = 0; i < 36; ++i) {
         const float cx = rng.range(12, kCanvasSize - 12), cy = rng.range(12, kCanvasSize - 12);
-        const float turn = rng.range(0, 1);
-        for (int petal = 0; petal < 8; ++petal) {
-            const float a = (petal + turn) * 3.14159265f / 4.0f;
-            c.ellipse(cx + std::cos(a) * 2.4f, cy + std::sin(a) * 2.4f, 2.3f, 1.0f, a, rgb(250, 250, 246), 0.8f);
+        const float turn = rng.range(0, 1), size = rng.range(0.8f, 1.2f);
+        for (int petal = 0; petal < 9; ++petal) {
+            const float a = (petal + turn) * 2.0f * 3.14159265f / 9.0f;
+            c.ellipse(cx + std::cos(a) * 3.0f * size, cy + std::sin(a) * 3.0f * size, 2.8f * size, 1.2f * size, a,
+                      rgb(252, 252, 248), 0.8f);
         }
-        c.disc(cx, cy, 1.4f, rgb(250, 200, 30), 0.8f);
+        c.disc(cx, cy, 1.7f * size, rgb(252, 204, 30), 0.8f);
     }
     return c;
 }

@@ -49,12 +49,19 @@ ImageCanvas paintTitle() {
     ImageCanvas letters(kWidth, kHeight);
     titleFace.draw(letters, (kWidth - titleFace.textWidth(title)) / 2.0f, kTitleBaseline, title, rgb(255, 255, 255));
     // Blood runs off the bottom edges of the letters.
+    // Drips hang only from flat stem feet on the baseline: from a round bowl they read
+    // as a different letter.
     NoiseRng rng(101);
-    for (int i = 0; i < 14; ++i) {
-        const int x = 60 + rng.below(kWidth - 120);
+    std::vector<int> dripColumns;
+    for (int attempt = 0; attempt < 80 && dripColumns.size() < 11; ++attempt) {
+        const int x = 40 + rng.below(kWidth - 80);
         const int bottom = lowestInk(letters, x);
-        if (bottom < 0 || bottom < kTitleBaseline - 12)
+        if (bottom < kTitleBaseline - 3 || std::abs(lowestInk(letters, x - 4) - bottom) > 1 ||
+            std::abs(lowestInk(letters, x + 4) - bottom) > 1)
             continue;
+        if (std::any_of(dripColumns.begin(), dripColumns.end(), [x](int other) { return std::abs(other - x) < 16; }))
+            continue;
+        dripColumns.push_back(x);
         const float width = rng.range(5.0f, 10.0f);
         const float length = rng.range(14.0f, 60.0f);
         letters.line(x, bottom - 6, x, bottom + length, width, rgb(255, 255, 255));
@@ -145,13 +152,17 @@ ImageCanvas paintMuzzleFlash() {
     // Angles are measured from straight up; the flash fans upwards from the bottom edge.
     NoiseRng rng(121);
     std::vector<Spike> outer, inner;
-    for (int i = 0; i < 13; ++i) {
-        const float angle = -1.35f + 2.7f * (i + rng.range(0.2f, 0.8f)) / 13.0f;
+    constexpr int kOuterSpikes = 17, kInnerSpikes = 11;
+    for (int i = 0; i < kOuterSpikes; ++i) {
+        const float angle = -1.4f + 2.8f * (i + rng.range(0.25f, 0.75f)) / kOuterSpikes;
+        // Long spikes near the vertical, shorter ones sideways so none leaves the picture.
         const float reach = std::min(190.0f, 124.0f / std::max(0.05f, std::fabs(std::sin(angle))));
-        outer.push_back({angle, std::min(reach, rng.range(110.0f, 200.0f)), rng.range(0.09f, 0.16f)});
+        const float length = (i % 2 ? rng.range(0.55f, 0.75f) : rng.range(0.85f, 1.0f)) * reach;
+        outer.push_back({angle, length, rng.range(0.1f, 0.17f)});
     }
-    for (int i = 0; i < 9; ++i)
-        inner.push_back({-1.2f + 2.4f * (i + rng.range(0.3f, 0.7f)) / 9.0f, rng.range(55.0f, 100.0f), rng.range(0.12f, 0.2f)});
+    for (int i = 0; i < kInnerSpikes; ++i)
+        inner.push_back({-1.3f + 2.6f * (i + rng.range(0.3f, 0.7f)) / kInnerSpikes, rng.range(60.0f, 105.0f),
+                         rng.range(0.14f, 0.24f)});
     auto starRadius = [](const std::vector<Spike>& spikes, float base, float angle) {
         float r = base;
         for (const Spike& s : spikes)
@@ -163,9 +174,9 @@ ImageCanvas paintMuzzleFlash() {
         for (int x = 0; x < kWidth; ++x) {
             const float dx = x + 0.5f - root.x, dy = root.y - (y + 0.5f);
             const float r = std::hypot(dx, dy), angle = std::atan2(dx, dy);
-            const float outerT = r / starRadius(outer, 48.0f, angle);
-            const float innerT = r / starRadius(inner, 30.0f, angle);
-            const float glow = std::exp(-(r * r) / (38.0f * 38.0f));
+            const float outerT = r / starRadius(outer, 62.0f, angle);
+            const float innerT = r / starRadius(inner, 40.0f, angle);
+            const float glow = std::exp(-(r * r) / (46.0f * 46.0f));
             const float heat = clamp01(std::max({1.0f - outerT, (1.0f - innerT) * 1.4f, glow}));
             const float alpha = smoothstep(0.0f, 0.18f, 1.0f - outerT) * 0.95f + glow * 0.05f;
             if (alpha <= 0.0f)

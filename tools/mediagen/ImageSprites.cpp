@@ -168,7 +168,9 @@ ImageCanvas paintBloodSmear(int variant) {
     c.fillShape(0, 0, kWidth, kHeight,
                 [&](float x, float y) {
                     const float centre = 8.0f + slant * (y - 12.0f) / 12.0f;
-                    const float w = halfWidth * (1.0f + 0.25f * edge.at(y / 4.0f, 0.5f));
+                    // Each side of the smear wanders on its own.
+                    const float side = x < centre ? 0.5f : 7.5f;
+                    const float w = halfWidth * (1.0f + 0.35f * edge.fractal(y / 5.0f, side, 2));
                     return std::fabs(x - centre) - w;
                 },
                 rgb(132, 2, 8), 1.5f);
@@ -178,8 +180,11 @@ ImageCanvas paintBloodSmear(int variant) {
         for (int x = 0; x < kWidth; ++x)
             c.at(x, y).a *= 0.8f * fade;
     }
-    // Streaks down the smear.
+    // Streaks down the smear and a fleck or two beside it.
     NoiseRng rng(84 + variant);
+    for (int i = 0; i < 2; ++i)
+        c.disc(rng.uniform() < 0.5f ? rng.range(1.5f, 3.0f) : rng.range(13.0f, 14.5f), rng.range(5.0f, 19.0f),
+               rng.range(0.7f, 1.2f), rgb(132, 2, 8, 0.8f));
     for (int i = 0; i < 3; ++i) {
         const float x = 8.0f + rng.range(-halfWidth * 0.7f, halfWidth * 0.7f);
         c.line(x, 3, x + slant, 21, 0.9f, rgb(84, 0, 4, 0.35f));
