@@ -74,6 +74,21 @@ protected:
 
     static bool reddish(video::SColor c) { return c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60; }
 
+    // Instances side by side at evenly spaced frames of one loop, seen from close by.
+    void cycleSheet(const char* mesh, const vector3df& rotation, f32 loopFrames, f32 spacing,
+                    const vector3df& first, const vector3df& cameraOffset, const std::string& png) {
+        constexpr int kPoses = 5;
+        std::vector<scene::ISceneNode*> nodes;
+        for (int i = 0; i < kPoses; ++i)
+            nodes.push_back(addCharacter(mesh, first + vector3df(spacing * i, 0.f, 0.f), rotation,
+                                         loopFrames * i / kPoses));
+        const vector3df middle = first + vector3df(spacing * (kPoses - 1) / 2.f, 0.f, 0.f);
+        closeUp(middle, middle + cameraOffset, png);
+        for (scene::ISceneNode* node : nodes)
+            if (node)
+                node->remove();
+    }
+
     scene::ICameraSceneNode* camera = nullptr;
 };
 
@@ -94,6 +109,7 @@ TEST_F(MeshesRenderTest, FlyingPeopleTumble) {
     EXPECT_GT(seen[0].getBlue(), seen[0].getRed() + 40) << "blue shirt";
     EXPECT_LT(seen[1].getAverage(), 110) << "dark trousers";
     closeUp({0.f, 2.5f, 2.f}, {0.f, 2.7f, 4.5f}, "meshes_person_close.png");
+    cycleSheet("person.b3d", {}, 5000.f, 1.3f, {-2.6f, 4.f, 3.f}, {0.f, 0.3f, 4.2f}, "meshes_person_cycle.png");
 }
 
 TEST_F(MeshesRenderTest, PinnedPersonShowsItsInsides) {
@@ -124,6 +140,8 @@ TEST_F(MeshesRenderTest, DucksWalkBothWays) {
     EXPECT_GT(seen[0].getAverage(), 80) << "grey body";
     EXPECT_GT(seen[1].getGreen(), seen[1].getRed() + 30) << "green head";
     closeUp({2.f, 0.3f, 3.f}, {1.6f, 0.6f, 4.6f}, "meshes_duck_close.png");
+    cycleSheet("duck.x", {90.f, -90.f, 0.f}, 100.f, 0.5f, {-1.f, 0.08f, 6.f}, {0.f, 0.4f, 1.8f},
+               "meshes_duck_cycle.png");
 }
 
 TEST_F(MeshesRenderTest, DemonsFlyBothWays) {
@@ -132,6 +150,8 @@ TEST_F(MeshesRenderTest, DemonsFlyBothWays) {
     const std::vector<video::SColor> seen = render("meshes_demons.png", {{1.5f, 2.5f, 3.f}});
     EXPECT_TRUE(reddish(seen[0])) << "red body";
     closeUp({1.5f, 2.6f, 3.f}, {1.2f, 2.9f, 5.f}, "meshes_demon_close.png");
+    cycleSheet("demon.b3d", {0.f, -90.f, 0.f}, 2000.f, 1.f, {-2.f, 3.f, 5.f}, {0.f, 0.6f, 3.f},
+               "meshes_demon_cycle.png");
 }
 
 TEST_F(MeshesRenderTest, ShellAndGibs) {
