@@ -1,0 +1,208 @@
+// The generated sound effects and music, read back from the run directory.
+#include "TestDevices.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr double kFullScale = 32768.0;
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t u32At(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+std::uint16_t u16At(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+bool tagAt(const std::vector<unsigned char>& bytes, std::size_t at, const char* tag) {
+    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
+}
+
+double decibels(double amplitude) { return 20.0 * std::log10(amplitude); }
+
+struct EffectCase {
+    const char* file;
+    double minSeconds;
+    double maxSeconds;
+};
+
+// Durations as the game's sound design asks for them.
+const EffectCase kEffects[] = {
+    {"shotgun2.wav", 0.7, 1.3},   // blast, then the pump ~0.45 s later
+    {"shotgunempty.wav", 0.02, 0.099},
+    {"chaching.wav", 0.6, 1.1},
+    {"shells.wav", 0.2, 0.35},
+    {"squelch0.wav", 0.3, 0.5},
+    {"squelch2.wav", 0.18, 0.32},
+    {"squawk.wav", 0.4, 0.65},
+    {"demon0.wav", 0.4, 0.999},
+    {"demon1.wav", 0.4, 0.999},
+    {"demondie.wav", 0.75, 1.05},
+};
+
+class MediaSoundsEffectTest : public ::testing::TestWithParam<EffectCase> {};
+
+TEST_P(MediaSoundsEffectTest, IsCleanMonoPcmOfTheRightLength) {
+    const EffectCase& effect = GetParam();
+    const std::vector<unsigned char> bytes = readBytes(testsupport::mediaPath(std::string("sfx/") + effect.file));
+    ASSERT_GT(bytes.size(), 44u) << effect.file << " is missing or empty";
+
+    // The plain 44-byte header the game's loader expects.
+    EXPECT_TRUE(tagAt(bytes, 0, "RIFF"));
+    EXPECT_EQ(u32At(bytes, 4), bytes.size() - 8);
+    EXPECT_TRUE(tagAt(bytes, 8, "WAVE"));
+    EXPECT_TRUE(tagAt(bytes, 12, "fmt "));
+    EXPECT_EQ(u32At(bytes, 16), 16u);
+    EXPECT_EQ(u16At(bytes, 20), 1u) << "PCM";
+    EXPECT_EQ(u16At(bytes, 22), 1u) << "mono";
+    EXPECT_EQ(u32At(bytes, 24), static_cast<std::uint32_t>(kSampleRate));
+    EXPECT_EQ(u32At(bytes, 28), static_cast<std::uint32_t>(kSampleRate * 2));
+    EXPECT_EQ(u16At(bytes, 32), 2u);
+    EXPECT_EQ(u16At(bytes, 34), 16u);
+    ASSERT_TRUE(tagAt(bytes, 36, "data"));
+    ASSERT_EQ(u32At(bytes, 40), bytes.size() - 44);
+
+    std::vector<int> samples;
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
+        samples.push_back(static_cast<std::int16_t>(u16At(bytes, at)));
+    const double seconds = static_cast<double>(samples.size()) / kSampleRate;
+    EXPECT_GE(seconds, effect.minSeconds);
+    EXPECT_LE(seconds, effect.maxSeconds);
+
+    int peak = 0;
+    for (int sample : samples)
+        peak = std::max(peak, std::abs(sample));
+    const double peakDb = decibels(peak / kFullScale);
+    EXPECT_GT(peakDb, -3.0) << "too quiet";
+    EXPECT_LT(peakDb, -0.5) << "no head room";
+
+    // Faded at both ends: no click when playback starts or stops.
+    constexpr int kEdgeSamples = 4;
+    constexpr int kNearSilence = 600; // about -35 dBFS
+    for (int i = 0; i < kEdgeSamples; ++i) {
+        EXPECT_LT(std::abs(samples[i]), kNearSilence) << "sample " << i;
+        EXPECT_LT(std::abs(samples[samples.size() - 1 - i]), kNearSilence) << "sample from end " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, MediaSoundsEffectTest, ::testing::ValuesIn(kEffects),
+                         [](const ::testing::TestParamInfo<EffectCase>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// The music decoded the way the game's mixer decodes it.
+class MediaSoundsMusicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        ASSERT_EQ(Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+        opened_ = true;
+        chunk_ = Mix_LoadWAV(testsupport::mediaPath("sfx/funtime.ogg").c_str());
+        ASSERT_NE(chunk_, nullptr) << Mix_GetError();
+        const auto* data = reinterpret_cast<const std::int16_t*>(chunk_->abuf);
+        frames_ = chunk_->alen / 4;
+        left_.resize(frames_);
+        right_.resize(frames_);
+        for (std::size_t i = 0; i < frames_; ++i) {
+            left_[i] = data[2 * i];
+            right_[i] = data[2 * i + 1];
+        }
+    }
+    void TearDown() override {
+        if (chunk_)
+            Mix_FreeChunk(chunk_);
+        if (opened_)
+            Mix_CloseAudio();
+        SDL_Quit();
+    }
+
+    Mix_Chunk* chunk_ = nullptr;
+    bool opened_ = false;
+    std::size_t frames_ = 0;
+    std::vector<int> left_, right_;
+};
+
+TEST_F(MediaSoundsMusicTest, IsAnOggVorbisAt44100Hz) {
+    const std::vector<unsigned char> bytes = readBytes(testsupport::mediaPath("sfx/funtime.ogg"));
+    ASSERT_GT(bytes.size(), 64u);
+    EXPECT_TRUE(tagAt(bytes, 0, "OggS"));
+    const char kIdentification[] = "\x01vorbis";
+    const auto header = std::search(bytes.begin(), bytes.end(), kIdentification, kIdentification + 7);
+    ASSERT_NE(header, bytes.end());
+    const std::size_t at = static_cast<std::size_t>(header - bytes.begin()) + 7;
+    ASSERT_LT(at + 9, bytes.size());
+    EXPECT_GE(bytes[at + 4], 1u);
+    EXPECT_LE(bytes[at + 4], 2u) << "mono or stereo";
+    EXPECT_EQ(u32At(bytes, at + 5), static_cast<std::uint32_t>(kSampleRate));
+}
+
+TEST_F(MediaSoundsMusicTest, LastsHalfAMinuteToAMinuteAndIsLoud) {
+    const double seconds = static_cast<double>(frames_) / kSampleRate;
+    EXPECT_GE(seconds, 30.0);
+    EXPECT_LE(seconds, 60.0);
+
+    double sumSquares = 0.0;
+    int peak = 0;
+    for (std::size_t i = 0; i < frames_; ++i) {
+        sumSquares += static_cast<double>(left_[i]) * left_[i] + static_cast<double>(right_[i]) * right_[i];
+        peak = std::max({peak, std::abs(left_[i]), std::abs(right_[i])});
+    }
+    const double rms = std::sqrt(sumSquares / (2.0 * frames_)) / kFullScale;
+    EXPECT_GT(decibels(rms), -20.0) << "mixed at full level";
+    EXPECT_GT(decibels(peak / kFullScale), -3.0);
+
+    // Music throughout: every second has sound in it.
+    for (std::size_t second = 0; second + 1 <= frames_ / kSampleRate; ++second) {
+        double energy = 0.0;
+        for (std::size_t i = second * kSampleRate; i < (second + 1) * kSampleRate; ++i)
+            energy += static_cast<double>(left_[i]) * left_[i];
+        EXPECT_GT(decibels(std::sqrt(energy / kSampleRate) / kFullScale), -30.0) << "second " << second;
+    }
+}
+
+TEST_F(MediaSoundsMusicTest, LoopsWithoutAJumpAtTheSeam) {
+    ASSERT_GT(frames_, 2u);
+    for (const std::vector<int>* channel : {&left_, &right_}) {
+        const std::vector<int>& samples = *channel;
+        double sumSteps = 0.0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            sumSteps += std::abs(samples[i] - samples[i - 1]);
+        const double typicalStep = sumSteps / (samples.size() - 1);
+        const int seamStep = std::abs(samples.front() - samples.back());
+        EXPECT_LT(seamStep, 3.0 * typicalStep) << "typical step " << typicalStep;
+
+        // Level on both sides of the seam matches: nothing stops or starts there.
+        constexpr std::size_t kWindow = kSampleRate / 20;
+        double before = 0.0, after = 0.0;
+        for (std::size_t i = 0; i < kWindow; ++i) {
+            before += std::abs(samples[samples.size() - 1 - i]);
+            after += std::abs(samples[i]);
+        }
+        EXPECT_GT(before, 0.25 * after);
+        EXPECT_GT(after, 0.25 * before);
+    }
+}
+
+} // namespace
