@@ -287,8 +287,9 @@ TEST_F(TargetManagerTest, StoppedClockSpawnsNothing) {
         m.update(50.0, 1.0 / 60);
         EXPECT_LE(m.targets.size(), count);
         count = m.targets.size();
-        if (frame == 0)
+        if (frame == 0) {
             EXPECT_NE(first->sn->getPosition(), start);
+        }
     }
     EXPECT_TRUE(m.targets.empty());
     EXPECT_EQ(m.level, level);

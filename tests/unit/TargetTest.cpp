@@ -222,8 +222,7 @@ TEST_F(TargetTest, TakeShellsGivenThrowsThemTowardsTheCamera) {
 
 TEST_F(TargetTest, EmptySceneNodeKeepsThePlaceAndDropsTheChildren) {
     PlainTarget* t = make();
-    scene::IAnimatedMeshSceneNode* body = smgr->addAnimatedMeshSceneNode(smgr->getMesh("shell.b3d"));
-    ASSERT_NE(body, nullptr);
+    scene::ISceneNode* body = smgr->addCubeSceneNode();
     t->sn->remove();
     t->sn = body;
     body->setPosition(vector3df(2, 3, 4));
@@ -236,7 +235,7 @@ TEST_F(TargetTest, EmptySceneNodeKeepsThePlaceAndDropsTheChildren) {
     EXPECT_EQ(t->sn->getPosition(), vector3df(2, 3, 4));
     EXPECT_EQ(t->sn->getRotation(), vector3df(0, 0, 0));
     EXPECT_EQ(smgr->getSceneNodeFromId(4711), nullptr);
-    EXPECT_EQ(countRootChildren(smgr, scene::ESNT_ANIMATED_MESH), 0);
+    EXPECT_EQ(countRootChildren(smgr, scene::ESNT_CUBE), 0);
 }
 
 TEST_F(TargetTest, DestructorRemovesTheNode) {
