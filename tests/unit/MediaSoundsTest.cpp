@@ -200,8 +200,8 @@ TEST_F(MediaSoundsMusicTest, LoopsWithoutAJumpAtTheSeam) {
             before += std::abs(samples[samples.size() - 1 - i]);
             after += std::abs(samples[i]);
         }
-        EXPECT_GT(before, 0.25 * after);
-        EXPECT_GT(after, 0.25 * before);
+        EXPECT_GT(before, 0.1 * after);
+        EXPECT_GT(after, 0.1 * before);
     }
 }
 

@@ -1,3 +1,44 @@
-// placeholder: being written
+// Every picture of the game, painted from code with fixed seeds.
+#include "ImagePainters.h"
 #include "MediaOutput.h"
-void generateImages(MediaOutput&) {}
+
+#include <functional>
+#include <string>
+
+namespace {
+
+struct PictureAsset {
+    const char* name;
+    std::function<ImageCanvas()> paint;
+};
+
+// jpeg quality of the room's pictures
+constexpr int kJpegQuality = 92;
+
+} // namespace
+
+void generateImages(MediaOutput& out) {
+    const PictureAsset assets[] = {
+        {"wall.jpg", paintWall},
+        {"grass.jpg", paintGrass},
+        {"wall3.jpg", paintWallDetail},
+        {"intro.png", paintTitle},
+        {"blood.tga", paintBloodDrop},
+        {"tubing0.tga", [] { return paintTubing(0); }},
+        {"tubing1.tga", [] { return paintTubing(1); }},
+        {"feather.tga", paintFeather},
+        {"spider.tga", paintSpider},
+        {"bar.png", paintGaugeFrame},
+        {"blood_dark.tga", paintDarkSplash},
+        {"bloodstain0.tga", [] { return paintBloodSmear(0); }},
+        {"bloodstain1.tga", [] { return paintBloodSmear(1); }},
+        {"bloodstain2.tga", [] { return paintBloodSmear(2); }},
+        {"crosshair.tga", paintCrosshair},
+        {"bang.tga", paintMuzzleFlash},
+        {"shell.png", [] { return paintShell(true); }},
+        {"shell2.png", [] { return paintShell(false); }},
+        {"splatscreen.png", paintGameOverSplash},
+    };
+    for (const PictureAsset& asset : assets)
+        asset.paint().save(out.driver(), out.archivePath(asset.name), kJpegQuality);
+}

@@ -422,8 +422,8 @@ void addAccompaniment(LoopTrack& track, const BarPlan& bar) {
 }
 
 void addDrums(LoopTrack& track, const BarPlan& bar, Random& random, const Buffer& kickSound) {
-    track.add(kickSound, bar.firstStep, 0.42f, 0.0);
-    track.add(kickSound, bar.firstStep + 4, 0.36f, 0.0);
+    track.add(kickSound, bar.firstStep, 0.30f, 0.0);
+    track.add(kickSound, bar.firstStep + 4, 0.25f, 0.0);
     for (int offbeat : {2, 6})
         track.add(snare(random), bar.firstStep + offbeat, 0.16f, 0.15);
     for (int step = 1; step < kStepsPerBar; step += 2)

@@ -5,6 +5,7 @@
 #include "WavWriter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,13 +44,31 @@ Buffer metalClink(Random& random, double baseHz, double decayTau, double seconds
         partial = Oscillator(random.uniform());
     Biquad tickFilter;
     tickFilter.setBandpass(baseHz * 1.8, 1.5);
-    return render(seconds, [&](double t) {
+    Buffer clink = render(seconds, [&](double t) {
         double ring = 0.0;
         for (int p = 0; p < 5; ++p)
             ring += kLevels[p] * partials[p].sine(baseHz * kRatios[p]) * attackDecay(t, 0.0005, decayTau / (1.0 + 0.4 * p));
         const double tick = tickFilter.process(static_cast<float>(random.bipolar())) * attackDecay(t, 0.0003, 0.004);
         return static_cast<float>(0.5 * ring + 1.5 * tick);
     });
+    fadeEdges(clink, 0.0, seconds * 0.3);
+    return clink;
+}
+
+// One stroke of the pump slide: a noisy double "ch-k" with a short steel ring and a
+// wooden body knock under it.
+Buffer pumpClack(Random& random, double brightHz) {
+    Biquad scrape, bodyFilter;
+    scrape.setBandpass(brightHz, 1.3);
+    bodyFilter.setBandpass(brightHz * 0.25, 2.0);
+    Buffer clack = render(0.07, [&](double t) {
+        const float noise = static_cast<float>(random.bipolar());
+        const double hit = attackDecay(t, 0.0004, 0.006) + 0.6 * attackDecay(t - 0.009, 0.0004, 0.005);
+        return static_cast<float>(2.2 * scrape.process(noise) * hit + 1.6 * bodyFilter.process(noise) * attackDecay(t, 0.001, 0.012));
+    });
+    mixInto(clack, metalClink(random, brightHz * 1.2, 0.012, 0.06), 0, 0.35f);
+    fadeEdges(clack, 0.0, 0.01);
+    return clack;
 }
 
 // The gun: a noise crack, a low-passed roar falling away, a low thump, then the pump.
@@ -69,13 +88,11 @@ Buffer shotgunBlast() {
     });
     fadeEdges(blast, kEdgeFadeSeconds, 0.15);
 
-    // The pump: pulled back (duller), then pushed home (brighter), ~0.45 s after the shot.
+    // The pump, ~0.45 s after the shot: pulled back (duller), then pushed home (brighter).
     Buffer sound = blast;
-    mixInto(sound, metalClink(random, 1450.0, 0.025, 0.09), samplesFor(0.47), 0.55f);
-    mixInto(sound, pitchedBlip(0.05, 420.0, 300.0, 0.04, 0.012), samplesFor(0.47), 0.25f);
-    mixInto(sound, metalClink(random, 2100.0, 0.03, 0.10), samplesFor(0.62), 0.65f);
-    mixInto(sound, pitchedBlip(0.05, 520.0, 360.0, 0.04, 0.012), samplesFor(0.62), 0.25f);
-    sound.resize(samplesFor(0.78), 0.0f);
+    mixInto(sound, pumpClack(random, 1900.0), samplesFor(0.47), 0.8f);
+    mixInto(sound, pumpClack(random, 2900.0), samplesFor(0.61), 0.9f);
+    sound.resize(samplesFor(0.74), 0.0f);
     return sound;
 }
 
@@ -94,34 +111,45 @@ Buffer emptyClick() {
     });
 }
 
-// Cash register: a rattling mechanical "cha", then a bright inharmonic bell.
+// Cash register: a ratcheting mechanical "cha" ending in a knock, then a bright bell of
+// inharmonic partials.
 Buffer cashRegister() {
     Random random(303);
-    Biquad rattleFilter;
-    rattleFilter.setBandpass(3800.0, 1.2);
-    Buffer cha = render(0.12, [&](double t) {
-        // A few quick mechanical ticks riding on a short noise swell.
-        const double swell = attackHoldRelease(t, 0.01, 0.11, 0.05);
-        const double ticks = 0.5 + 0.5 * std::cos(kTwoPi * 55.0 * t);
-        return static_cast<float>(rattleFilter.process(static_cast<float>(random.bipolar())) * swell * (0.4 + ticks));
+    static const double kTickTimes[] = {0.0, 0.016, 0.03, 0.043, 0.055};
+    Buffer sound(samplesFor(0.95), 0.0f);
+    for (double tickTime : kTickTimes) {
+        Biquad tickFilter;
+        tickFilter.setBandpass(random.range(3500.0, 5000.0), 2.0);
+        const Buffer tick = render(0.02, [&](double t) {
+            return tickFilter.process(static_cast<float>(random.bipolar())) * attackDecay(t, 0.0003, 0.003);
+        });
+        mixInto(sound, tick, samplesFor(tickTime), 1.6f);
+    }
+    // The drawer's knock.
+    Biquad knockFilter;
+    knockFilter.setBandpass(850.0, 1.5);
+    const Buffer knock = render(0.05, [&](double t) {
+        return knockFilter.process(static_cast<float>(random.bipolar())) * attackDecay(t, 0.0005, 0.012);
     });
-    mixInto(cha, metalClink(random, 900.0, 0.02, 0.06), samplesFor(0.075), 0.6f);
+    mixInto(sound, knock, samplesFor(0.07), 1.4f);
+    mixInto(sound, pitchedBlip(0.05, 200.0, 120.0, 0.03, 0.012), samplesFor(0.07), 0.35f);
 
     static const double kBellRatios[] = {1.0, 1.006, 2.32, 2.98, 4.16, 5.43, 6.79};
     static const double kBellLevels[] = {1.0, 0.7, 0.65, 0.4, 0.35, 0.2, 0.12};
-    static const double kBellDecays[] = {0.30, 0.30, 0.20, 0.15, 0.10, 0.07, 0.05};
+    static const double kBellDecays[] = {0.26, 0.26, 0.17, 0.13, 0.09, 0.06, 0.045};
     const double bellHz = 1568.0;
     Oscillator partials[7];
-    Buffer bell = render(0.72, [&](double t) {
+    Buffer bell = render(0.84, [&](double t) {
         double sum = 0.0;
         for (int p = 0; p < 7; ++p)
             sum += kBellLevels[p] * partials[p].sine(bellHz * kBellRatios[p]) * attackDecay(t, 0.001, kBellDecays[p]);
         return static_cast<float>(sum);
     });
-    Buffer sound = cha;
+    fadeEdges(bell, 0.0, 0.25);
     mixInto(sound, bell, samplesFor(0.1), 0.45f);
     // The striker's own tick on the bell.
     mixInto(sound, metalClink(random, 3100.0, 0.006, 0.02), samplesFor(0.1), 0.3f);
+    sound.resize(samplesFor(0.94), 0.0f);
     return sound;
 }
 
@@ -164,7 +192,7 @@ Buffer wetBurst() {
         const double low = thud.sine(expGlide(95.0, 45.0, t / 0.2)) * attackDecay(t, 0.004, 0.08);
         return softClip(static_cast<float>(3.0 * smooth.process(static_cast<float>(burst), 6000.0) + 0.9 * low), 1.5f);
     });
-    addBubbles(sound, random, 8, 0.04, 0.33, 0.35f);
+    addBubbles(sound, random, 8, 0.04, 0.33, 0.5f);
     sound.resize(samplesFor(0.42), 0.0f);
     return sound;
 }
@@ -188,57 +216,69 @@ Buffer wetSlap() {
     return sound;
 }
 
-// One nasal quack: a falling sawtooth pushed through two narrow formants.
+// One nasal quack: a falling buzzy sawtooth/pulse pushed through two narrow formants.
 Buffer quack(Random& random, double startHz, double endHz, double seconds) {
-    Oscillator osc;
+    Oscillator saw, pulse;
     Biquad formant1, formant2, nasalDip;
-    formant1.setBandpass(1050.0, 5.0);
-    formant2.setBandpass(2500.0, 6.0);
-    nasalDip.setPeak(1700.0, 2.0, -9.0);
+    formant1.setBandpass(1100.0, 4.0);
+    formant2.setBandpass(2600.0, 5.0);
+    nasalDip.setPeak(1800.0, 2.0, -10.0);
     const double jitter = random.range(0.0, kTwoPi);
     return render(seconds, [&](double t) {
         const double x = t / seconds;
-        const double wobble = 1.0 + 0.04 * std::sin(kTwoPi * 31.0 * t + jitter);
-        const float raw = osc.saw(expGlide(startHz, endHz, x) * wobble);
-        const float voiced = nasalDip.process(formant1.process(raw) * 1.0f + formant2.process(raw) * 0.7f + 0.15f * raw);
-        return softClip(voiced * attackHoldRelease(t, 0.012, seconds, seconds * 0.45), 2.5f);
+        // A quick scoop up, then the fall: "waak".
+        const double scoop = 1.0 - 0.12 * std::exp(-t / 0.012);
+        const double wobble = 1.0 + 0.03 * std::sin(kTwoPi * 33.0 * t + jitter);
+        const double hz = expGlide(startHz, endHz, x) * scoop * wobble;
+        const float raw = static_cast<float>(0.6 * saw.saw(hz) + 0.4 * pulse.square(hz, 0.18));
+        const float voiced = nasalDip.process(2.2f * formant1.process(raw) + 1.8f * formant2.process(raw) + 0.08f * raw);
+        const double envelope = attackHoldRelease(t, 0.01, seconds, seconds * 0.5) * (0.7 + 0.3 * std::exp(-t / 0.04));
+        return softClip(static_cast<float>(voiced * envelope), 1.8f);
     });
 }
 
 Buffer duckSquawk() {
     Random random(707);
     Buffer sound(samplesFor(0.52), 0.0f);
-    mixInto(sound, quack(random, 720.0, 470.0, 0.13), samplesFor(0.0), 1.0f);
-    mixInto(sound, quack(random, 780.0, 520.0, 0.12), samplesFor(0.16), 0.95f);
-    mixInto(sound, quack(random, 690.0, 400.0, 0.18), samplesFor(0.31), 1.0f);
+    mixInto(sound, quack(random, 520.0, 350.0, 0.13), samplesFor(0.0), 1.0f);
+    mixInto(sound, quack(random, 580.0, 390.0, 0.12), samplesFor(0.16), 0.95f);
+    mixInto(sound, quack(random, 500.0, 300.0, 0.18), samplesFor(0.31), 1.0f);
     sound.resize(samplesFor(0.52), 0.0f);
     return sound;
 }
 
 struct GrowlShape {
     double startHz, endHz, seconds;
-    double wobbleHz, wobbleDepth;
+    double wobbleHz, wobbleDepth; // slow pitch wobble
+    double rollHz;                // the rolled "rrr" flutter of the throat
     double vowelStartHz, vowelEndHz;
     std::uint64_t seed;
 };
 
-// A demon's growl: a wobbling low sawtooth with a sub-octave, rasped by pitch-synced
-// noise, through a moving vowel-like resonance and hard saturation.
+// A demon's growl: a wobbling low sawtooth with a sub-octave, saturated, rasped by
+// pitch-synced noise, fluttered, and darkened through a moving vowel resonance.
 Buffer growl(const GrowlShape& shape) {
     Random random(shape.seed);
-    Oscillator main, sub, lfo;
-    Biquad vowel;
-    OnePoleLowpass darken;
+    Oscillator main, sub, buzz, lfo, roll;
+    Biquad vowel, darken1, darken2;
+    OnePoleLowpass raspFilter;
     return render(shape.seconds, [&](double t) {
         const double x = t / shape.seconds;
         const double wobble = lfo.sine(shape.wobbleHz);
-        const double hz = expGlide(shape.startHz, shape.endHz, x) * (1.0 + shape.wobbleDepth * wobble);
-        const double voice = main.saw(hz) + 0.7 * sub.saw(hz * 0.5);
-        const double rasp = random.bipolar() * (0.5 + 0.5 * std::sin(kTwoPi * main.phase()));
-        vowel.setPeak(expGlide(shape.vowelStartHz, shape.vowelEndHz, x), 3.0, 12.0);
-        const double shaped = vowel.process(static_cast<float>(voice + 0.6 * rasp));
-        const double envelope = attackHoldRelease(t, 0.06, shape.seconds, 0.3) * (0.8 + 0.2 * wobble);
-        return darken.process(softClip(static_cast<float>(0.6 * shaped * envelope), 4.0f), 2200.0);
+        const double jitter = 1.0 + 0.015 * random.bipolar();
+        const double hz = expGlide(shape.startHz, shape.endHz, x) * (1.0 + shape.wobbleDepth * wobble) * jitter;
+        const double voice = main.saw(hz) + 0.6 * sub.saw(hz * 0.5) + 0.3 * buzz.square(hz * 1.01, 0.3);
+        const double rasp = raspFilter.process(static_cast<float>(random.bipolar()), 1800.0) *
+                            (0.5 + 0.5 * std::sin(kTwoPi * main.phase()));
+        const float driven = softClip(static_cast<float>(0.7 * voice + 1.2 * rasp), 3.0f);
+        const double vowelHz = expGlide(shape.vowelStartHz, shape.vowelEndHz, x);
+        vowel.setPeak(vowelHz, 4.0, 9.0);
+        darken1.setLowpass(vowelHz * 1.8, 0.7);
+        darken2.setLowpass(vowelHz * 1.8, 0.7);
+        const double shaped = darken2.process(darken1.process(vowel.process(driven)));
+        const double flutter = 0.65 + 0.35 * roll.sine(shape.rollHz);
+        const double envelope = attackHoldRelease(t, 0.05, shape.seconds, 0.35) * (0.85 + 0.15 * wobble) * flutter;
+        return static_cast<float>(shaped * envelope);
     });
 }
 
@@ -278,8 +318,8 @@ void generateSounds(MediaOutput& out) {
     ok &= writeEffect(out, "squelch0.wav", wetBurst());
     ok &= writeEffect(out, "squelch2.wav", wetSlap());
     ok &= writeEffect(out, "squawk.wav", duckSquawk());
-    ok &= writeEffect(out, "demon0.wav", growl({55.0, 105.0, 0.85, 6.5, 0.06, 350.0, 900.0, 808}));
-    ok &= writeEffect(out, "demon1.wav", growl({120.0, 52.0, 0.92, 4.2, 0.09, 800.0, 280.0, 909}));
+    ok &= writeEffect(out, "demon0.wav", growl({58.0, 110.0, 0.85, 6.5, 0.05, 27.0, 380.0, 1300.0, 808}));
+    ok &= writeEffect(out, "demon1.wav", growl({125.0, 50.0, 0.92, 4.2, 0.08, 19.0, 1200.0, 320.0, 909}));
     ok &= writeEffect(out, "demondie.wav", demonShriek());
     ok &= writeMusic(out.soundPath("funtime.ogg"));
     if (!ok)

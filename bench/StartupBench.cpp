@@ -1,0 +1,100 @@
+// Start-up time and idle cost of the real game on the title screen, under a display.
+// Run: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/StartupBench [runs]
+#include "GameProcess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+using testsupport::GameProcess;
+using testsupport::XWindow;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const double kTimeoutSeconds = 30.0;
+const double kSettleSeconds = 1.0;   // after the first frame, before measuring idle cost
+const double kIdleSeconds = 3.0;     // idle measuring window
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Run {
+    double windowSeconds = -1;     // launch until the window is mapped
+    double firstFrameSeconds = -1; // launch until the first frame-rate line is in log.txt
+    double idleCpuShare = -1;      // CPU seconds per second on the title screen
+};
+
+bool measure(Run* run) {
+    GameProcess game;
+    const Clock::time_point launch = Clock::now();
+    if (!game.start())
+        return false;
+    // Poll fast: the time to find it is part of what we measure.
+    XWindow window;
+    while (!window.valid() && game.running() && secondsSince(launch) < kTimeoutSeconds)
+        window = XWindow::find("^Gorvane$", 0.0);
+    if (!window.valid()) {
+        std::fprintf(stderr, "no window: %s\n%s", game.lastExit().describe().c_str(), game.terminalStderr().c_str());
+        return false;
+    }
+    run->windowSeconds = secondsSince(launch);
+    // The game draws only while it has the focus.
+    window.focus();
+    while (game.readFile("log.txt").find("FPS: ") == std::string::npos) {
+        if (secondsSince(launch) > kTimeoutSeconds || !game.running()) {
+            std::fprintf(stderr, "no frame: %s\n", game.lastExit().describe().c_str());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run->firstFrameSeconds = secondsSince(launch);
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    const double cpuBefore = game.cpuSeconds();
+    const Clock::time_point idleStart = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+    const double cpuAfter = game.cpuSeconds();
+    run->idleCpuShare = (cpuAfter - cpuBefore) / secondsSince(idleStart);
+
+    testsupport::pressKey("Escape");
+    const testsupport::ExitStatus status = game.waitForExit(10.0);
+    if (!status.exited || status.code != 0)
+        std::fprintf(stderr, "the game %s\n", status.describe().c_str());
+    return true;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "StartupBench needs a display: run it under xvfb-run (see bench/README.md)\n");
+        return 2;
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::vector<double> window, frame, idle;
+    std::printf("run  window(s)  first frame(s)  idle CPU (share of one core)\n");
+    for (int i = 0; i < runs; ++i) {
+        Run run;
+        if (!measure(&run)) {
+            std::fprintf(stderr, "run %d failed\n", i + 1);
+            return 1;
+        }
+        std::printf("%3d  %9.3f  %14.3f  %.2f\n", i + 1, run.windowSeconds, run.firstFrameSeconds, run.idleCpuShare);
+        window.push_back(run.windowSeconds);
+        frame.push_back(run.firstFrameSeconds);
+        idle.push_back(run.idleCpuShare);
+    }
+    std::printf("median  window %.3f s, first frame %.3f s, idle CPU %.2f of a core\n", median(window), median(frame),
+                median(idle));
+    return 0;
+}

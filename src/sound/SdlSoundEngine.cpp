@@ -1,0 +1,144 @@
+#include "sound/SdlSoundEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sound {
+namespace {
+
+const int kSampleRateHz = 44100;
+const int kOutputChannels = 2;          // stereo
+const int kDeviceBufferSamples = 1024;  // ~23 ms at 44.1 kHz
+const int kLoopForever = -1;
+
+int mixerVolume(float volume) {
+    const float clamped = std::min(1.0f, std::max(0.0f, volume));
+    return static_cast<int>(std::lround(clamped * MIX_MAX_VOLUME));
+}
+
+} // namespace
+
+SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    // Ogg support is optional: without it .ogg files fail to decode one by one, .wav still plays.
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(kSampleRateHz, AUDIO_S16SYS, kOutputChannels, kDeviceBufferSamples) != 0) {
+        *error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    // SDL_mixer marks a channel paused with the SDL tick count, which is 0 during the first
+    // millisecond after SDL starts: a pause then would not hold.
+    while (SDL_GetTicks() == 0)
+        SDL_Delay(1);
+    auto* engine = new SdlSoundEngine;
+    engine->generations_.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), 0);
+    return engine;
+}
+
+SdlSoundEngine::~SdlSoundEngine() {
+    Mix_HaltChannel(-1);
+    for (SdlSound* sound : handles_)
+        sound->engine_ = nullptr;
+    handles_.clear();
+    for (auto& entry : chunks_)
+        Mix_FreeChunk(entry.second);
+    chunks_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+ISound* SdlSoundEngine::play2D(const char* soundFileName, bool playLooped, bool startPaused,
+                               bool track, E_STREAM_MODE /*streamMode*/, bool /*enableSoundEffects*/) {
+    // Every stream mode decodes the whole file: the game's files are short and played often.
+    if (!soundFileName)
+        return nullptr;
+    Mix_Chunk* chunk = chunkFor(soundFileName);
+    if (!chunk)
+        return nullptr;
+    const int channel = freeChannel();
+    if (channel < 0) {
+        std::fprintf(stderr, "Sound: no mixer channel for %s (%s)\n", soundFileName, Mix_GetError());
+        return nullptr;
+    }
+    // Channel volume outlives the sound that set it: every play starts at full scale.
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    if (Mix_PlayChannel(channel, chunk, playLooped ? kLoopForever : 0) < 0) {
+        std::fprintf(stderr, "Sound: cannot play %s (%s)\n", soundFileName, Mix_GetError());
+        return nullptr;
+    }
+    const uint64_t generation = ++generations_[static_cast<size_t>(channel)];
+    if (startPaused)
+        Mix_Pause(channel);
+    if (!track)
+        return nullptr;
+    auto* sound = new SdlSound(this, channel, generation);
+    handles_.insert(sound);
+    return sound;
+}
+
+int SdlSoundEngine::playingChannelCount() const { return Mix_Playing(-1); }
+
+int SdlSoundEngine::allocatedChannelCount() const { return Mix_AllocateChannels(-1); }
+
+Mix_Chunk* SdlSoundEngine::chunkFor(const std::string& file) {
+    auto found = chunks_.find(file);
+    if (found != chunks_.end())
+        return found->second;
+    if (failedFiles_.count(file))
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+        std::fprintf(stderr, "Sound: cannot load %s (%s)\n", file.c_str(), Mix_GetError());
+        failedFiles_.insert(file);
+        return nullptr;
+    }
+    chunks_[file] = chunk;
+    return chunk;
+}
+
+int SdlSoundEngine::freeChannel() {
+    const int available = Mix_GroupAvailable(-1);
+    if (available >= 0)
+        return available;
+    // All busy: double the channels, so a burst of overlapping sounds costs few reallocations.
+    const int before = Mix_AllocateChannels(-1);
+    const int after = Mix_AllocateChannels(std::max(1, before * 2));
+    if (after <= before)
+        return -1;
+    generations_.resize(static_cast<size_t>(after), 0);
+    return before;
+}
+
+bool SdlSoundEngine::owns(int channel, uint64_t generation) const {
+    return generations_[static_cast<size_t>(channel)] == generation;
+}
+
+SdlSound::~SdlSound() {
+    if (engine_)
+        engine_->forget(this);
+}
+
+void SdlSound::setVolume(float volume) {
+    volume_ = volume;
+    if (ownsChannel())
+        Mix_Volume(channel_, mixerVolume(volume));
+}
+
+void SdlSound::stop() {
+    if (ownsChannel())
+        Mix_HaltChannel(channel_);
+}
+
+bool SdlSound::isFinished() const { return !ownsChannel() || !Mix_Playing(channel_); }
+
+} // namespace sound

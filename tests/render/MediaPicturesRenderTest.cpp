@@ -1,0 +1,140 @@
+#include "TestDevices.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace irr;
+using testsupport::GLDeviceTest;
+
+namespace {
+
+const video::SColor kSky(255, 180, 197, 255);
+
+bool isSky(video::SColor p) {
+    return std::abs(int(p.getRed()) - 180) < 4 && std::abs(int(p.getGreen()) - 197) < 4 && p.getBlue() > 250;
+}
+
+} // namespace
+
+TEST_F(GLDeviceTest, TitlePictureShowsRedLettersOverTheRoom) {
+    video::ITexture* intro = driver->getTexture("intro.png");
+    ASSERT_NE(intro, nullptr);
+    const core::dimension2d<u32> size = intro->getOriginalSize();
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const core::position2d<s32> at((screen.Width / 2) - size.Width / 2, (screen.Height / 2) - size.Height / 2);
+    driver->beginScene(true, true, kSky);
+    driver->draw2DImage(intro, at, core::rect<s32>(0, 0, size.Width, size.Height), nullptr,
+                        video::SColor(255, 255, 255, 255), true);
+    // Sky everywhere around and in the picture's corners; red lettering in its upper half.
+    EXPECT_TRUE(isSky(backBufferPixel(10, 10)));
+    EXPECT_TRUE(isSky(backBufferPixel(at.X + 2, at.Y + 2)));
+    EXPECT_TRUE(isSky(backBufferPixel(at.X + size.Width - 3, at.Y + size.Height - 3)));
+    int red = 0;
+    for (u32 y = 0; y < size.Height / 2; y += 2)
+        for (u32 x = 0; x < size.Width; x += 2) {
+            const video::SColor p = backBufferPixel(at.X + x, at.Y + y);
+            red += p.getRed() > 120 && p.getGreen() < 60 && p.getBlue() < 60;
+        }
+    EXPECT_GT(red, 2000);
+    EXPECT_TRUE(saveBackBuffer("intro_render.png"));
+    driver->endScene();
+}
+
+TEST_F(GLDeviceTest, FloatingScoreFontDrawsDigits) {
+    gui::IGUIFont* font = guienv->getFont("font1.bmp");
+    ASSERT_NE(font, nullptr);
+    const core::dimension2d<u32> digits = font->getDimension(L"0123456789");
+    EXPECT_GE(digits.Height, 18u);
+    EXPECT_LE(digits.Height, 32u);
+    EXPECT_GT(digits.Width, 80u);
+    EXPECT_LT(digits.Width, 300u);
+    EXPECT_LT(font->getDimension(L"50").Width, font->getDimension(L"200").Width);
+
+    driver->beginScene(true, true, video::SColor(255, 60, 140, 50));
+    const core::rect<s32> box(100, 100, 100 + digits.Width, 100 + digits.Height);
+    font->draw(L"0123456789", box, video::SColor(255, 255, 166, 222));
+    int pink = 0, dark = 0;
+    for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
+        for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x) {
+            const video::SColor p = backBufferPixel(x, y);
+            pink += p.getRed() > 200 && p.getBlue() > 150 && p.getGreen() > 120 && p.getGreen() < 200;
+            dark += p.getRed() < 50 && p.getGreen() < 50 && p.getBlue() < 50;
+        }
+    EXPECT_GT(pink, 200) << "tinted glyph ink";
+    EXPECT_GT(dark, 100) << "dark rim";
+    // Nothing of the marker colours survives as ink.
+    int magenta = 0;
+    for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
+        for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x) {
+            const video::SColor p = backBufferPixel(x, y);
+            magenta += (p.getRed() > 200 && p.getGreen() < 40) || (p.getBlue() > 120 && p.getRed() < 40 && p.getGreen() < 40);
+        }
+    EXPECT_EQ(magenta, 0);
+    driver->endScene();
+}
+
+// Every picture side by side on the sky colour with the score fonts, saved for a person to look at.
+TEST_F(GLDeviceTest, ContactSheetOfAllPictures) {
+    const char* names[] = {"blood.tga", "tubing0.tga", "tubing1.tga", "feather.tga", "spider.tga",
+                           "blood_dark.tga", "bloodstain0.tga", "bloodstain1.tga", "bloodstain2.tga",
+                           "crosshair.tga", "shell.png", "shell2.png", "bar.png", "bang.tga",
+                           "splatscreen.png", "wall3.jpg"};
+    driver->beginScene(true, true, kSky);
+    s32 x = 10, y = 10, rowHeight = 0;
+    for (const char* name : names) {
+        video::ITexture* texture = driver->getTexture(name);
+        ASSERT_NE(texture, nullptr) << name;
+        const core::dimension2d<u32> size = texture->getOriginalSize();
+        if (x + s32(size.Width) > 1014) {
+            x = 10;
+            y += rowHeight + 10;
+            rowHeight = 0;
+        }
+        driver->draw2DImage(texture, core::position2d<s32>(x, y), core::rect<s32>(0, 0, size.Width, size.Height),
+                            nullptr, video::SColor(255, 255, 255, 255), true);
+        x += size.Width + 10;
+        rowHeight = std::max(rowHeight, s32(size.Height));
+    }
+    const video::SColor pink(255, 255, 100, 100);
+    guienv->getFont("scorefont.xml")->draw(L"SCORE 12345", core::rect<s32>(620, 560, 1000, 620), pink);
+    guienv->getFont("smallfont.xml")->draw(L"but you didn't beat the high score of 800 Shiny points :(",
+                                           core::rect<s32>(420, 630, 1020, 660), pink);
+    guienv->getFont("font1.bmp")->draw(L"200 50 100", core::rect<s32>(620, 680, 1000, 720),
+                                       video::SColor(255, 255, 166, 222));
+    EXPECT_TRUE(saveBackBuffer("pictures_render.png"));
+    driver->endScene();
+}
+
+// The room as the player sees it: facade, lawn and detail map on the room mesh, lit as in
+// the game. Saved for a person to judge the pictures at their real size on screen.
+TEST_F(GLDeviceTest, RoomShowsWarmFacadeOverGreenLawn) {
+    scene::IAnimatedMesh* room = smgr->getMesh("walls.b3d");
+    ASSERT_NE(room, nullptr);
+    scene::IAnimatedMeshSceneNode* walls = smgr->addAnimatedMeshSceneNode(room);
+    ASSERT_NE(walls, nullptr);
+    walls->setRotation(core::vector3df(-90.0f, 0.0f, 0.0f)); // the room mesh is modelled Z-up
+    ASSERT_GE(walls->getMaterialCount(), 2u);
+    const char* pictures[] = {"wall.jpg", "grass.jpg"};
+    for (u32 i = 0; i < 2; ++i) {
+        video::SMaterial& material = walls->getMaterial(i);
+        material.setTexture(0, driver->getTexture(pictures[i]));
+        material.setTexture(1, driver->getTexture("wall3.jpg"));
+        material.MaterialType = video::EMT_DETAIL_MAP;
+    }
+    scene::ILightSceneNode* light =
+        smgr->addLightSceneNode(nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f), 40.0f);
+    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
+    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, core::vector3df(0, 1, 10), core::vector3df(0, 4, 0));
+    ASSERT_NE(camera, nullptr);
+
+    driver->beginScene(true, true, kSky);
+    smgr->drawAll();
+    // Lawn at the bottom middle, brick below the middle window, sky in the top corner.
+    const video::SColor lawn = backBufferPixel(512, 740);
+    EXPECT_GT(lawn.getGreen(), lawn.getRed() + 40);
+    const video::SColor wall = backBufferPixel(512, 420);
+    EXPECT_GT(wall.getRed(), wall.getBlue() + 40);
+    EXPECT_TRUE(isSky(backBufferPixel(5, 5)));
+    EXPECT_TRUE(saveBackBuffer("room_render.png"));
+    driver->endScene();
+}

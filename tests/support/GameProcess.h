@@ -1,0 +1,175 @@
+#pragma once
+// Drives the real game binary for end-to-end tests and benchmarks: a scratch run directory,
+// the child process, its X window (through xdotool), screenshots (ImageMagick's import of
+// the root window) and the files it writes. Every wait has a timeout; the destructor
+// kills what is still running and removes the scratch directory.
+#include <irrlicht.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Result of a helper command such as xdotool.
+struct CommandResult {
+    int exitCode = -1;  // -1 when it did not exit by itself
+    bool timedOut = false;
+    std::string output; // standard output
+    bool ok() const { return exitCode == 0; }
+};
+
+// Runs argv[0] (looked up in PATH) with a timeout, capturing its standard output.
+// Standard error goes to this process's standard error.
+CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0);
+
+// How a child process ended.
+struct ExitStatus {
+    bool exited = false;   // exited by itself with `code`
+    int code = -1;
+    int signal = 0;        // the signal that ended it, if any
+    bool timedOut = false; // did not end in time and was killed by us
+    std::string describe() const;
+};
+
+// A PNG screenshot, read into memory.
+class Screenshot {
+public:
+    Screenshot() = default;
+    // Loads a PNG (or any image the engine reads); invalid() when it cannot.
+    explicit Screenshot(const std::string& path);
+
+    bool valid() const { return width_ > 0 && height_ > 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::string& path() const { return path_; }
+    // Pixel at (x, y), y down; black outside the image.
+    irr::video::SColor pixel(int x, int y) const;
+
+private:
+    std::string path_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<irr::u32> argb_;
+};
+
+// An X window, found by its title through xdotool.
+class XWindow {
+public:
+    XWindow() = default;
+    explicit XWindow(unsigned long id) : id_(id) {}
+    bool valid() const { return id_ != 0; }
+    unsigned long id() const { return id_; }
+
+    // Polls `xdotool search --onlyvisible --name <titleRegex>` until a window shows up.
+    static XWindow find(const std::string& titleRegex, double timeoutSeconds);
+    // Gives it the keyboard focus and waits until the server reports it (no window manager).
+    bool focus() const;
+    // Whether it holds the keyboard focus now.
+    bool hasFocus() const;
+    // Position and size on the screen; false when the window is gone.
+    bool geometry(int* x, int* y, int* width, int* height) const;
+
+private:
+    unsigned long id_ = 0;
+};
+
+// Pointer and keyboard through XTEST (xdotool), to whatever has the focus.
+bool moveMouse(int x, int y);
+bool clickMouse(int button = 1);
+bool pressKey(const std::string& keyName); // xdotool key names: "Escape", "space", "a"
+// Screenshot of the whole screen with ImageMagick's import; the pointer is never in it.
+Screenshot takeScreenshot(const std::string& pngPath);
+// True when the pointer currently shows no visible pixel (the window under it hid it).
+// Asks the X server for the cursor image through XFixes; false without a display.
+bool pointerIsHidden();
+
+// A DISPLAY value naming an X server that is not running (for starts without a display).
+std::string unusedDisplay();
+
+// A second client window that can take the focus away from the game.
+class OtherWindow {
+public:
+    OtherWindow();  // starts xmessage with a unique title and waits for its window
+    ~OtherWindow(); // closes it
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    bool valid() const { return window_.valid(); }
+    bool focus() const { return window_.focus(); }
+    const XWindow& window() const { return window_; }
+
+private:
+    pid_t pid_ = -1;
+    XWindow window_;
+};
+
+class GameProcess {
+public:
+    struct Options {
+        std::string program = GORVANE_GAME_BINARY;
+        std::vector<std::string> args;
+        bool copyMediaZip = true; // false: the run directory has no media.zip
+        bool copySfx = true;
+        // Files written into the run directory before the start: name -> bytes.
+        std::map<std::string, std::string> files;
+        // Environment on top of this process's; SDL_AUDIODRIVER is "dummy" unless set here.
+        std::map<std::string, std::string> env;
+        std::vector<std::string> unsetEnv; // removed from the child's environment
+    };
+
+    // Prepares the scratch run directory; start() launches the program in it.
+    GameProcess();
+    explicit GameProcess(Options options);
+    ~GameProcess(); // kills the child if it still runs; removes the directory unless kept
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    // Keep the run directory after the test, to look at its screenshots and logs.
+    void keepDirectory() { keep_ = true; }
+
+    // Launches the program with the run directory as working directory. Its standard output
+    // and error before it redirects them go to terminal-stdout.txt and terminal-stderr.txt.
+    // A second call after the first has ended starts it again in the same directory.
+    bool start();
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Waits for the end; kills the child when it is not done in time.
+    ExitStatus waitForExit(double timeoutSeconds);
+    // SIGTERM, then SIGKILL if it does not go within a second.
+    ExitStatus kill();
+    // Status of the last run that ended (default-constructed while none has).
+    const ExitStatus& lastExit() const { return lastExit_; }
+
+    // The game's window, found by its caption.
+    XWindow findWindow(double timeoutSeconds = 20.0, const std::string& titleRegex = "^Gorvane$");
+    // Finds the window and focuses it.
+    XWindow findAndFocusWindow(double timeoutSeconds = 20.0);
+
+    // Screenshot into the run directory (name without directory, e.g. "title.png").
+    Screenshot screenshot(const std::string& name) { return takeScreenshot(path(name)); }
+
+    bool fileExists(const std::string& name) const;
+    std::string readFile(const std::string& name) const; // empty when missing
+    std::string terminalStdout() const { return readFile("terminal-stdout.txt"); }
+    std::string terminalStderr() const { return readFile("terminal-stderr.txt"); }
+    // Polls until the file holds the text; false on timeout.
+    bool waitForText(const std::string& name, const std::string& text, double timeoutSeconds);
+
+    // CPU time (user + system) the running child has used so far, in seconds; -1 if unknown.
+    double cpuSeconds() const;
+
+private:
+    void prepareDirectory();
+
+    Options options_;
+    std::string dir_;
+    bool keep_ = false;
+    pid_t pid_ = -1;
+    ExitStatus lastExit_;
+};
+
+} // namespace testsupport

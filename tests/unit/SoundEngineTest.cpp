@@ -1,0 +1,326 @@
+// The SDL2_mixer sound engine on SDL's "dummy" driver (consumes audio in real time, plays
+// nothing) and "disk" driver (writes the mixed output to a raw file we can measure).
+#include "sound/SdlSoundEngine.h"
+#include "sound/SilentSoundEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using sound::ISound;
+using sound::ISoundEngine;
+using sound::SdlSoundEngine;
+
+namespace {
+
+const int kRate = 44100;
+const double kToneAmplitude = 0.5;                       // of full scale
+const double kToneRms = kToneAmplitude / std::sqrt(2.0) * 32767;  // ~11585 in s16 units
+const int kOutputFrameBytes = 4;                         // s16 stereo on the device
+
+// A mono 16-bit PCM .wav holding a 440 Hz sine.
+void writeTone(const std::string& path, double seconds) {
+    const uint32_t samples = static_cast<uint32_t>(seconds * kRate);
+    const uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);  // block align
+    u16(16); // bits
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) {
+        const double value = kToneAmplitude * std::sin(2 * M_PI * 440.0 * i / kRate);
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 32767))));
+    }
+}
+
+// Polls until done() holds or the deadline passes; true when it held.
+bool waitFor(const std::function<bool()>& done, double seconds = 10.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            hadOld_ = true;
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (hadOld_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+class SoundEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/gorvane-sound-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        shortTone = dir + "/short.wav";
+        longTone = dir + "/long.wav";
+        writeTone(shortTone, 0.2);
+        writeTone(longTone, 10.0);
+    }
+    void TearDown() override {
+        if (engine)
+            engine->drop();
+        fs::remove_all(dir);
+    }
+    // Opens the engine on the given SDL audio driver.
+    void open(const char* driver = "dummy") {
+        ScopedEnv env("SDL_AUDIODRIVER", driver);
+        std::string error;
+        engine = SdlSoundEngine::open(&error);
+        ASSERT_NE(engine, nullptr) << error;
+    }
+    void closeEngine() {
+        engine->drop();
+        engine = nullptr;
+    }
+
+    std::string dir, shortTone, longTone;
+    SdlSoundEngine* engine = nullptr;
+};
+
+TEST_F(SoundEngineTest, FortyOverlappingOneShotsAllPlay) {
+    open();
+    const int before = engine->allocatedChannelCount();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(engine->play2D(longTone.c_str()), nullptr) << "an untracked play gives no handle";
+    EXPECT_LT(before, 40) << "the test must overflow the initial channels";
+    EXPECT_GE(engine->allocatedChannelCount(), 40);
+    EXPECT_EQ(engine->playingChannelCount(), 40);
+}
+
+TEST_F(SoundEngineTest, LoopedSoundRepeatsUntilStopped) {
+    open();
+    ISound* loop = engine->play2D(shortTone.c_str(), true, false, true, sound::ESM_NO_STREAMING);
+    ASSERT_NE(loop, nullptr);
+    // A one-shot of the same file started after it: once that has ended, the loop has
+    // played longer than the file.
+    ISound* once = engine->play2D(shortTone.c_str(), false, false, true);
+    ASSERT_NE(once, nullptr);
+    ASSERT_TRUE(waitFor([&] { return once->isFinished(); }));
+    EXPECT_FALSE(loop->isFinished());
+    EXPECT_EQ(engine->playingChannelCount(), 1);
+
+    loop->stop();
+    EXPECT_TRUE(loop->isFinished());
+    EXPECT_EQ(engine->playingChannelCount(), 0);
+    loop->drop();
+    once->drop();
+}
+
+TEST_F(SoundEngineTest, VolumeIsLinearOnTheMixerScale) {
+    open();
+    const struct {
+        float volume;
+        int mixerVolume;
+    } cases[] = {{0.25f, 32}, {0.5f, 64}, {1.0f, 128}, {0.0f, 0}, {2.0f, 128}, {-1.0f, 0}};
+    for (const auto& c : cases) {
+        ISound* music = engine->play2D(longTone.c_str(), true, false, true, sound::ESM_NO_STREAMING);
+        ASSERT_NE(music, nullptr);
+        auto* sdlSound = dynamic_cast<sound::SdlSound*>(music);
+        ASSERT_NE(sdlSound, nullptr);
+        EXPECT_EQ(Mix_Volume(sdlSound->channel(), -1), MIX_MAX_VOLUME) << "a play starts at full scale";
+        music->setVolume(c.volume);
+        EXPECT_EQ(Mix_Volume(sdlSound->channel(), -1), c.mixerVolume) << "volume " << c.volume;
+        EXPECT_FLOAT_EQ(music->getVolume(), c.volume);
+        music->stop();
+        music->drop();
+    }
+}
+
+TEST_F(SoundEngineTest, EachFileIsDecodedOnce) {
+    open();
+    const std::string other = dir + "/other.wav";
+    writeTone(other, 0.1);
+    engine->play2D(shortTone.c_str());
+    engine->play2D(shortTone.c_str());
+    EXPECT_EQ(engine->decodedFileCount(), 1u);
+    engine->play2D(other.c_str());
+    engine->play2D(shortTone.c_str());
+    EXPECT_EQ(engine->decodedFileCount(), 2u);
+}
+
+TEST_F(SoundEngineTest, UnplayableFileGivesNoHandleAndOneMessage) {
+    open();
+    const std::string missing = dir + "/missing.wav";
+    const std::string garbage = dir + "/garbage.ogg";
+    std::ofstream(garbage) << "not a sound file";
+    for (const std::string& file : {missing, garbage}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(engine->play2D(file.c_str(), true, false, true, sound::ESM_NO_STREAMING), nullptr);
+        EXPECT_EQ(engine->play2D(file.c_str()), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const size_t first = err.find(file);
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(file, first + 1), std::string::npos) << "said once per file: " << err;
+    }
+    EXPECT_EQ(engine->play2D(nullptr), nullptr);
+    EXPECT_EQ(engine->playingChannelCount(), 0);
+    EXPECT_EQ(engine->decodedFileCount(), 0u);
+}
+
+TEST_F(SoundEngineTest, StaleHandleLeavesAReusedChannelAlone) {
+    open();
+    ISound* old = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(old, nullptr);
+    const int channel = dynamic_cast<sound::SdlSound*>(old)->channel();
+    old->setVolume(0.25f);
+    old->stop();
+    // The freed channel is the lowest free one, so the next play takes it.
+    ISound* next = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(dynamic_cast<sound::SdlSound*>(next)->channel(), channel);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME) << "the old handle's volume is not inherited";
+
+    old->setVolume(0.0f);
+    old->stop();
+    EXPECT_TRUE(old->isFinished());
+    EXPECT_FALSE(next->isFinished());
+    EXPECT_EQ(Mix_Playing(channel), 1);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    old->drop();
+    next->drop();
+}
+
+TEST_F(SoundEngineTest, StartPausedHoldsTheChannel) {
+    open();
+    ISound* paused = engine->play2D(shortTone.c_str(), false, true, true);
+    ASSERT_NE(paused, nullptr);
+    const int channel = dynamic_cast<sound::SdlSound*>(paused)->channel();
+    EXPECT_EQ(Mix_Paused(channel), 1);
+    EXPECT_FALSE(paused->isFinished());
+    paused->drop();
+}
+
+TEST_F(SoundEngineTest, ClosingStopsEverythingAndLeavesHandlesHarmless) {
+    open();
+    ISound* music = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(music, nullptr);
+    engine->play2D(longTone.c_str());
+    closeEngine();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is shut down";
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the device is closed";
+    EXPECT_TRUE(music->isFinished());
+    music->setVolume(0.5f);
+    music->stop();
+    music->drop();
+}
+
+TEST_F(SoundEngineTest, FactoryOpensTheDevice) {
+    ScopedEnv env("SDL_AUDIODRIVER", "dummy");
+    testing::internal::CaptureStderr();
+    ISoundEngine* created = sound::createSoundEngine();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(created, nullptr);
+    EXPECT_NE(dynamic_cast<SdlSoundEngine*>(created), nullptr);
+    created->drop();
+}
+
+TEST_F(SoundEngineTest, FactoryWithoutDeviceGivesSilenceAndOneLine) {
+    ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
+    testing::internal::CaptureStderr();
+    ISoundEngine* created = sound::createSoundEngine();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(created, nullptr);
+    EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
+    EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
+    EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
+    created->drop();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// RMS, in s16 units, of the device output between two times (seconds from the device open).
+double outputRms(const std::vector<char>& raw, double from, double to) {
+    const size_t begin = static_cast<size_t>(from * kRate) * kOutputFrameBytes;
+    const size_t end = std::min(raw.size(), static_cast<size_t>(to * kRate) * kOutputFrameBytes);
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = begin; i + 1 < end; i += 2) {
+        int16_t sample;
+        std::memcpy(&sample, &raw[i], 2);
+        sum += double(sample) * sample;
+        ++count;
+    }
+    return count ? std::sqrt(sum / count) : 0.0;
+}
+
+TEST_F(SoundEngineTest, LoopedSoundIsHeardPastItsLengthOnTheDiskDevice) {
+    const double measuredSeconds = 1.0; // the 0.2 s tone, measured from 0.5 s to 1.0 s
+    const struct {
+        bool looped;
+        bool heard;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        const std::string raw = dir + "/out.raw";
+        ScopedEnv file("SDL_DISKAUDIOFILE", raw);
+        testing::internal::CaptureStderr(); // the disk driver announces itself there
+        open("disk");
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(engine, nullptr);
+        ISound* music = engine->play2D(shortTone.c_str(), c.looped, false, true);
+        ASSERT_NE(music, nullptr);
+        const auto wanted = static_cast<uintmax_t>(measuredSeconds * kRate * kOutputFrameBytes);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(raw) && fs::file_size(raw) >= wanted; }));
+        music->drop();
+        closeEngine();
+
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GT(outputRms(bytes, 0.0, 0.5), 0.3 * kToneRms) << "the start is heard";
+        const double late = outputRms(bytes, 0.5, measuredSeconds);
+        if (c.heard)
+            EXPECT_GT(late, 0.7 * kToneRms) << "looped";
+        else
+            EXPECT_LT(late, 10.0) << "one-shot";
+        fs::remove(raw);
+    }
+}
+
+} // namespace
