@@ -105,7 +105,7 @@ protected:
 TEST_F(TargetsRenderTest, PeopleDucksAndADemonInTheRoom) {
     const std::vector<Target*> shown = {
         spawn<Person>(3, 1.4), spawn<Person>(4, 1.8), spawn<Person>(9, 2.2),
-        spawn<Duck>(1, 2.0),   spawn<Duck>(2, 3.0),   spawn<Demon>(5, 1.0),
+        spawn<Duck>(1, 6.0),   spawn<Duck>(2, 6.0),   spawn<Demon>(5, 1.0),
     };
     setTime(400);
     save("targets_in_flight.png");
@@ -124,12 +124,13 @@ TEST_F(TargetsRenderTest, PinnedPersonAndItsStainTrail) {
     const vector3df p = person->sn->getPosition();
     ASSERT_TRUE(person->shoot(core::line3df(kEye, kEye + (p - kEye) * 4.0f)));
     ASSERT_EQ(person->removeTime, 0.0) << "burst instead of pinned";
+    person->getNewSplatters(); // the shot's own splat behind the body
     setTime(500);
     save("targets_pinned.png");
     EXPECT_GT(visiblePixels(person), 0);
 
     std::vector<Splatter> trail;
-    for (int frame = 0; frame < 150; ++frame) {
+    for (int frame = 0; frame < 420; ++frame) { // 1 s hold, then 6 s of slide
         person->update(kFrameStep);
         for (const Splatter& splat : person->getNewSplatters())
             trail.push_back(splat);
@@ -138,7 +139,7 @@ TEST_F(TargetsRenderTest, PinnedPersonAndItsStainTrail) {
     std::printf("stain trail: %zu splats from y %.2f to %.2f at z %.2f, texture %s\n", trail.size(),
                 trail.front().position.Y, trail.back().position.Y, trail.front().position.Z,
                 trail.front().texture ? trail.front().texture->getName().getPath().c_str() : "(none)");
-    for (size_t i = 0; i < trail.size(); i += 4) {
+    for (size_t i = 0; i < trail.size(); i += 8) {
         scene::IBillboardSceneNode* stain = smgr->addBillboardSceneNode(
             nullptr, core::dimension2df(0.35f, 0.35f), trail[i].position - vector3df(0, 0, 0.05f));
         stain->setMaterialFlag(video::EMF_LIGHTING, false);

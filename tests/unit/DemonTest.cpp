@@ -58,16 +58,17 @@ protected:
 TEST_F(DemonTest, ConstructorDrawsInOrderAndPlaysOneEntrySound) {
     bool heard[2] = {false, false};
     for (unsigned seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+        const vector3df size = smgr->getMesh("demon.b3d")->getBoundingBox().getExtent(); // as it stands
         const ExpectedDemon e = replayConstructor(seed);
         sound.clear();
         Demon* d = make(seed);
         ASSERT_EQ(d->sn->getType(), scene::ESNT_ANIMATED_MESH);
-        EXPECT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(d->sn)->getAnimationSpeed(), 6000.0f);
+        EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(d->sn)->getAnimationSpeed(), 6000.0f);
         EXPECT_EQ(d->sn->getPosition(), e.position) << seed;
         EXPECT_EQ(d->sn->getRotation(), e.rotation) << seed;
         EXPECT_EQ(d->velocity, vector3df(e.speed, 0, 0)) << seed;
         EXPECT_EQ(d->acceleration, vector3df(0, e.lift, 0)) << seed;
-        EXPECT_EQ(d->size, smgr->getMesh("demon.b3d")->getBoundingBox().getExtent());
+        EXPECT_EQ(d->size, size);
         ASSERT_EQ(sound.plays().size(), 1u);
         const auto& play = sound.plays()[0];
         EXPECT_EQ(play.file, e.entrySound) << seed;

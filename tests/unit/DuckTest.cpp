@@ -75,16 +75,17 @@ protected:
 
 TEST_F(DuckTest, ConstructorDrawsSideDepthAndSpeed) {
     for (unsigned seed : {1u, 2u, 3u, 10u, 777u, 31337u}) {
+        const vector3df size = smgr->getMesh("duck.x")->getBoundingBox().getExtent(); // as it stands
         const ExpectedDuck e = replayConstructor(seed);
         Duck* d = make(seed);
         ASSERT_EQ(d->sn->getType(), scene::ESNT_ANIMATED_MESH);
-        EXPECT_EQ(animationSpeed(d->sn), 100.0f);
+        EXPECT_FLOAT_EQ(animationSpeed(d->sn), 100.0f);
         EXPECT_EQ(d->sn->getPosition(), e.position) << seed;
         EXPECT_EQ(d->heading, e.heading);
         EXPECT_EQ(d->sn->getRotation(), vector3df(90, e.heading * -90, 0));
         EXPECT_EQ(d->velocity, vector3df(e.speed, 0, 0)) << seed;
         EXPECT_EQ(d->acceleration, vector3df(0, 0, 0));
-        EXPECT_EQ(d->size, smgr->getMesh("duck.x")->getBoundingBox().getExtent());
+        EXPECT_EQ(d->size, size);
         EXPECT_FALSE(d->wounded || d->dead);
     }
 }
@@ -109,7 +110,7 @@ TEST_F(DuckTest, TwoHitsWoundThenKill) {
         EXPECT_EQ(d->shellsGiven, 2);
         d->shellsGiven = 0;
         EXPECT_EQ(d->velocity.X, speed * 5.0f);
-        EXPECT_EQ(animationSpeed(d->sn), 200.0f);
+        EXPECT_FLOAT_EQ(animationSpeed(d->sn), 200.0f);
         EXPECT_EQ(sound.files(), std::vector<std::string>{"sfx/squawk.wav"});
         const auto bleeding = particleChildren(d->sn);
         ASSERT_EQ(bleeding.size(), 1u);

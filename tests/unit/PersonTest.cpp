@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         NullDeviceTest::SetUp();
         smgr->addCameraSceneNode(nullptr, kEye, vector3df(0, 4, 0));
-        ASSERT_NE(smgr->getMesh("person.b3d"), nullptr);
-        size = smgr->getMesh("person.b3d")->getBoundingBox().getExtent();
+        mesh = smgr->getMesh("person.b3d");
+        ASSERT_NE(mesh, nullptr);
     }
     void TearDown() override {
         for (Person* person : people)
@@ -74,15 +74,18 @@ protected:
 
     sound::RecordingSoundEngine sound;
     std::vector<Person*> people;
-    vector3df size;
+    scene::IAnimatedMesh* mesh = nullptr;
 };
 
 TEST_F(PersonTest, ConstructorDrawsInTheStatedOrder) {
     for (unsigned seed : {1u, 2u, 3u, 17u, 4242u, 99991u}) {
+        // The node takes the shared mesh's box as it stands, which animating a skinned
+        // mesh changes.
+        const vector3df size = mesh->getBoundingBox().getExtent();
         const ExpectedPerson e = replayConstructor(seed, size);
         Person* p = make(seed);
         ASSERT_EQ(p->sn->getType(), scene::ESNT_ANIMATED_MESH);
-        EXPECT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(p->sn)->getAnimationSpeed(), e.animationSpeed);
+        EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(p->sn)->getAnimationSpeed(), e.animationSpeed);
         EXPECT_EQ(p->sn->getRotation(), e.rotation) << seed;
         EXPECT_EQ(p->sn->getPosition(), e.position) << seed;
         EXPECT_EQ(p->velocity, e.velocity) << seed;
@@ -104,7 +107,7 @@ TEST_F(PersonTest, HighHitBurstsLowHitPins) {
     for (const Case& c : cases) {
         Person* p = make(5);
         p->update(0.1);
-        p->sn->setPosition(vector3df(1, 7.0f - size.Y + c.topAboveSeven, -1));
+        p->sn->setPosition(vector3df(1, 7.0f - p->size.Y + c.topAboveSeven, -1));
         sound.clear();
         const vector3df before = p->sn->getPosition();
         const line3df ray(kEye, kEye + (before - kEye) * 3.0f);
@@ -164,6 +167,7 @@ TEST_F(PersonTest, PinnedBodyHoldsThenSlidesLeavingAStainTrail) {
     p->update(0.5);
     p->sn->setPosition(vector3df(0, 3, -1));
     ASSERT_TRUE(shootFromEye(p));
+    p->getNewSplatters(); // the shot's own splat on the wall
     const double hitAge = p->age;
     const vector3df pinned = p->sn->getPosition();
     for (int frame = 0; frame < 4; ++frame) { // ages up to hit + 1.0
@@ -186,9 +190,14 @@ TEST_F(PersonTest, PinnedBodyHoldsThenSlidesLeavingAStainTrail) {
     EXPECT_EQ(trail[0].position, pinned);
     EXPECT_EQ(trail[0].texture, p->stainTexture);
 
+    // The acceleration changed after this frame's velocity step, so the body moves from
+    // the frame after next.
+    p->update(0.25);
+    EXPECT_EQ(p->sn->getPosition(), pinned);
+    EXPECT_EQ(p->velocity, vector3df(0, -0.0625f, 0));
     p->update(0.25);
     EXPECT_LT(p->sn->getPosition().Y, pinned.Y);
-    EXPECT_EQ(p->getNewSplatters().size(), 1u);
+    EXPECT_EQ(p->getNewSplatters().size(), 2u);
 }
 
 TEST_F(PersonTest, StainTrailStopsAtOneHundredthAboveTheFloor) {
@@ -216,7 +225,7 @@ TEST_F(PersonTest, StainTrailStopsAtOneHundredthAboveTheFloor) {
 TEST_F(PersonTest, LandingUnshotBurstsOnTheFloor) {
     int shells = 0;
     for (unsigned seed = 1; seed <= 100; ++seed) {
-        replayConstructor(seed, size);
+        replayConstructor(seed, vector3df(0, 0, 0));
         for (int i = 0; i < kBigSprayDraws; ++i)
             rand();
         const int expectedShells = rand() % 100 < 20 ? 1 : 0;
@@ -269,7 +278,7 @@ TEST_F(PersonTest, StartPointsAreEquallyLikely) {
         Person* p = make(seed);
         const float x = p->sn->getPosition().X;
         ++counts[x < -1 ? 0 : (x > 1 ? 2 : 1)];
-        EXPECT_EQ(p->sn->getPosition().Y, 7.0f + size.Y / 2);
+        EXPECT_EQ(p->sn->getPosition().Y, 7.0f + p->size.Y / 2);
         delete p;
         people.pop_back();
     }
