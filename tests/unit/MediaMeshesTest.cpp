@@ -205,7 +205,7 @@ TEST_F(MediaMeshesTest, CharacterAndDebrisSizes) {
     };
     const Case cases[] = {{"shell.b3d", 0.14f, 0.17f},     {"person_gib0.b3d", 0.1f, 0.3f},
                           {"person_gib1.b3d", 0.1f, 0.3f}, {"person_gib2.b3d", 0.1f, 0.3f},
-                          {"interior.b3d", 0.4f, 0.7f}};
+                          {"interior.b3d", 0.4f, 0.8f}};
     for (const Case& c : cases) {
         scene::IAnimatedMeshSceneNode* node = addNode(c.name);
         ASSERT_NE(node, nullptr) << c.name;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kKeysPerLoop = 8;
 constexpr float kWingFlapDegrees = 50.f;
-constexpr float kWingTip = 0.6f; // half the span
+constexpr float kWingTip = 0.66f; // half the span
 
 struct DemonMaterials {
     int skin, dark, horn, eye, membrane, bone, mouth, fang;
@@ -18,16 +18,16 @@ struct DemonMaterials {
 // A bat wing on the +z side (side = 1) or the -z side (side = -1), about its root.
 void addWing(Model& m, const DemonMaterials& mat, int bone, float side) {
     const vector3df root(-0.03f, 0.13f, side * 0.1f);
-    const vector3df wrist(-0.05f, 0.32f, side * 0.36f);
-    const vector3df tip(-0.1f, 0.24f, side * kWingTip);
-    const vector3df fingers[] = {tip, {-0.2f, 0.08f, side * 0.52f}, {-0.24f, -0.02f, side * 0.36f}};
+    const vector3df wrist(-0.08f, 0.36f, side * 0.32f);
+    const vector3df tip(-0.16f, 0.42f, side * kWingTip);
+    const vector3df fingers[] = {tip, {-0.3f, 0.2f, side * 0.5f}, {-0.32f, 0.02f, side * 0.32f}};
     m.addLimb(mat.bone, bone, root, wrist, 0.022f, 0.016f, 6);
     for (const vector3df& f : fingers)
         m.addLimb(mat.bone, bone, wrist, f, 0.012f, 0.006f, 6);
     // Membrane between the arm and each finger, scalloped towards the body.
-    const vector3df body(-0.14f, 0.02f, side * 0.1f);
-    const vector3df scallops[] = {{-0.14f, 0.14f, side * 0.55f}, {-0.2f, 0.04f, side * 0.45f},
-                                  {-0.2f, 0.0f, side * 0.24f}};
+    const vector3df body(-0.16f, 0.0f, side * 0.1f);
+    const vector3df scallops[] = {{-0.2f, 0.28f, side * 0.52f}, {-0.27f, 0.13f, side * 0.4f},
+                                  {-0.24f, 0.03f, side * 0.2f}};
     m.addTriangle(mat.membrane, bone, root, wrist, body, true);
     m.addTriangle(mat.membrane, bone, wrist, fingers[0], scallops[0], true);
     m.addTriangle(mat.membrane, bone, wrist, scallops[0], fingers[1], true);
@@ -46,8 +46,8 @@ Model buildDemon() {
     mat.dark = m.addMaterial("dark_skin", {0.55f, 0.04f, 0.03f});
     mat.horn = m.addMaterial("horn", {0.06f, 0.05f, 0.05f});
     mat.eye = m.addMaterial("eye", {1.f, 0.9f, 0.1f}, true);
-    mat.membrane = m.addMaterial("membrane", {0.45f, 0.04f, 0.05f});
-    mat.bone = m.addMaterial("wing_bone", {0.3f, 0.03f, 0.03f});
+    mat.membrane = m.addMaterial("membrane", {0.32f, 0.02f, 0.05f});
+    mat.bone = m.addMaterial("wing_bone", {0.15f, 0.02f, 0.02f});
     mat.mouth = m.addMaterial("mouth", {0.1f, 0.0f, 0.02f});
     mat.fang = m.addMaterial("fang", {1.f, 1.f, 0.9f});
 

@@ -20,6 +20,7 @@ const vector3df kHipLeft(0.f, 0.13f, 0.065f);
 
 Model buildDuck() {
     Model m;
+    m.setPaletteTexture("duckpalette.png");
     const int grey = m.addMaterial("body", {0.72f, 0.72f, 0.7f});
     const int wing = m.addMaterial("wing", {0.5f, 0.45f, 0.4f});
     const int chest = m.addMaterial("chest", {0.55f, 0.27f, 0.15f});

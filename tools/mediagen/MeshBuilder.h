@@ -97,6 +97,9 @@ public:
     void rotateAll(const matrix4& rotation);
 
     void setTwoTextureSets(bool two) { twoTextureSets_ = two; }
+    // Colours come from a palette texture instead of the material colour (see MeshPalette.h).
+    void setPaletteTexture(const std::string& name) { paletteTexture_ = name; }
+    const std::string& paletteTexture() const { return paletteTexture_; }
     bool twoTextureSets() const { return twoTextureSets_; }
 
     const std::vector<Material>& materials() const { return materials_; }
@@ -113,6 +116,7 @@ private:
     std::vector<Bone> bones_;
     std::vector<Triangle> triangles_;
     bool twoTextureSets_ = false;
+    std::string paletteTexture_;
 };
 
 // Keys for a swing of centre + amplitude * sin(2 pi (t + phase)) about axis over one loop of

@@ -2,6 +2,7 @@
 #include "B3dWriter.h"
 #include "MediaOutput.h"
 #include "MeshAssets.h"
+#include "MeshPalette.h"
 #include "XFileWriter.h"
 
 #include <cstdio>
@@ -39,5 +40,7 @@ void generateMeshes(MediaOutput& out) {
             asset.format == Format::B3d ? mesh::writeB3d(model, path) : mesh::writeXFile(model, path);
         if (!written)
             std::fprintf(stderr, "mediagen: %s not generated\n", asset.name);
+        if (!model.paletteTexture().empty())
+            mesh::writePaletteImage(model, out.driver(), out.archivePath(model.paletteTexture()));
     }
 }

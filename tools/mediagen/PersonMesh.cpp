@@ -111,36 +111,40 @@ Model buildPerson() {
 
 Model buildInterior() {
     Model m;
-    // Unlit: these colours show as they are.
-    const int cavity = m.addMaterial("cavity", {0.4f, 0.02f, 0.03f}, true);
-    const int flesh = m.addMaterial("flesh", {0.78f, 0.1f, 0.12f}, true);
-    const int lung = m.addMaterial("lung", {1.f, 0.52f, 0.6f}, true);
-    const int heart = m.addMaterial("heart", {0.7f, 0.0f, 0.06f}, true);
-    const int liver = m.addMaterial("liver", {0.45f, 0.05f, 0.08f}, true);
-    const int gut = m.addMaterial("gut", {1.f, 0.64f, 0.62f}, true);
-    const int bone = m.addMaterial("rib", {1.f, 0.96f, 0.85f}, true);
+    // Unlit: these colours show as they are. Big shapes, so that it reads from the camera.
+    const int blood = m.addMaterial("blood", {0.8f, 0.03f, 0.06f}, true);
+    const int cavity = m.addMaterial("cavity", {0.32f, 0.0f, 0.03f}, true);
+    const int lung = m.addMaterial("lung", {1.f, 0.5f, 0.6f}, true);
+    const int heart = m.addMaterial("heart", {0.95f, 0.08f, 0.1f}, true);
+    const int liver = m.addMaterial("liver", {0.5f, 0.05f, 0.1f}, true);
+    const int gut = m.addMaterial("gut", {1.f, 0.62f, 0.62f}, true);
+    const int rib = m.addMaterial("rib", {1.f, 0.9f, 0.84f}, true);
 
-    // The opened front, just in front of the shirt (which reaches z = 0.1).
-    m.addSphere(flesh, -1, place({0.f, 0.24f, 0.085f}, {0.19f, 0.32f, 0.03f}), 18, 10);
-    m.addSphere(cavity, -1, place({0.f, 0.25f, 0.1f}, {0.155f, 0.27f, 0.025f}), 18, 10);
+    // The opened front, just in front of the shirt (which reaches z = 0.1), with torn
+    // bloody edges around a dark hollow.
+    m.addSphere(blood, -1, place({0.f, 0.23f, 0.085f}, {0.2f, 0.33f, 0.03f}), 18, 10);
     for (float side : {-1.f, 1.f})
-        m.addSphere(lung, -1, place({side * 0.078f, 0.34f, 0.113f}, {0.06f, 0.12f, 0.02f}), 12, 8);
-    m.addSphere(heart, -1, place({0.025f, 0.28f, 0.128f}, {0.048f, 0.055f, 0.02f}, {0, 0, -25.f}), 12, 8);
-    m.addSphere(liver, -1, place({-0.045f, 0.15f, 0.12f}, {0.085f, 0.045f, 0.018f}, {0, 0, 12.f}), 12, 8);
-    // Coiled guts: a zigzag of pink tubes.
-    const vector3df coil[] = {{-0.1f, 0.09f, 0.125f}, {0.1f, 0.085f, 0.128f}, {0.105f, 0.035f, 0.128f},
-                              {-0.105f, 0.03f, 0.126f}, {-0.1f, -0.025f, 0.125f}, {0.095f, -0.03f, 0.128f}};
+        m.addSphere(blood, -1, place({side * 0.12f, 0.05f, 0.09f}, {0.08f, 0.1f, 0.025f}, {0, 0, side * 30.f}), 10, 6);
+    m.addSphere(cavity, -1, place({0.f, 0.25f, 0.1f}, {0.16f, 0.28f, 0.022f}), 18, 10);
+    for (float side : {-1.f, 1.f})
+        m.addSphere(lung, -1, place({side * 0.08f, 0.34f, 0.112f}, {0.07f, 0.13f, 0.02f}), 12, 8);
+    m.addSphere(heart, -1, place({0.02f, 0.27f, 0.128f}, {0.055f, 0.062f, 0.02f}, {0, 0, -25.f}), 12, 8);
+    m.addSphere(liver, -1, place({-0.05f, 0.15f, 0.12f}, {0.09f, 0.05f, 0.018f}, {0, 0, 12.f}), 12, 8);
+    // Coiled guts: a zigzag of fat pink tubes, one loop hanging out.
+    const vector3df coil[] = {{-0.1f, 0.09f, 0.125f}, {0.1f, 0.085f, 0.128f}, {0.105f, 0.03f, 0.128f},
+                              {-0.105f, 0.025f, 0.126f}, {-0.1f, -0.035f, 0.125f}, {0.09f, -0.04f, 0.13f},
+                              {0.06f, -0.14f, 0.135f}, {-0.02f, -0.12f, 0.135f}};
     for (size_t i = 0; i + 1 < sizeof coil / sizeof coil[0]; ++i)
-        m.addLimb(gut, -1, coil[i], coil[i + 1], 0.026f, 0.026f, 8);
-    // Ribs over the chest and the breastbone.
-    m.addLimb(bone, -1, {0.f, 0.47f, 0.145f}, {0.f, 0.24f, 0.145f}, 0.016f, 0.013f, 6);
-    for (int i = 0; i < 4; ++i) {
-        const float y = 0.44f - 0.06f * i;
+        m.addLimb(gut, -1, coil[i], coil[i + 1], 0.03f, 0.03f, 8);
+    // Three pairs of ribs over the chest and the breastbone.
+    m.addLimb(rib, -1, {0.f, 0.47f, 0.145f}, {0.f, 0.29f, 0.145f}, 0.014f, 0.012f, 6);
+    for (int i = 0; i < 3; ++i) {
+        const float y = 0.45f - 0.07f * i;
         for (float side : {-1.f, 1.f}) {
             const vector3df start(0.f, y, 0.145f), middle(side * 0.085f, y - 0.012f, 0.15f);
             const vector3df end(side * 0.15f, y - 0.05f, 0.13f);
-            m.addLimb(bone, -1, start, middle, 0.012f, 0.013f, 6);
-            m.addLimb(bone, -1, middle, end, 0.013f, 0.011f, 6);
+            m.addLimb(rib, -1, start, middle, 0.011f, 0.012f, 6);
+            m.addLimb(rib, -1, middle, end, 0.012f, 0.01f, 6);
         }
     }
     return m;

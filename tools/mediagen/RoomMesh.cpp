@@ -166,9 +166,9 @@ Model buildRoom() {
     const int wall = model.addMaterial("wall", {1.f, 1.f, 1.f});
     const int floor = model.addMaterial("floor", {1.f, 1.f, 1.f});
     BackRoomMaterials back;
-    back.walls = model.addMaterial("room_walls", {0.30f, 0.22f, 0.20f});
-    back.floor = model.addMaterial("room_floor", {0.22f, 0.14f, 0.09f});
-    back.ceiling = model.addMaterial("room_ceiling", {0.36f, 0.33f, 0.30f});
+    back.walls = model.addMaterial("room_walls", {0.2f, 0.15f, 0.14f});
+    back.floor = model.addMaterial("room_floor", {0.16f, 0.1f, 0.07f});
+    back.ceiling = model.addMaterial("room_ceiling", {0.2f, 0.19f, 0.18f});
     back.lamp = model.addMaterial("room_lamp", {1.f, 0.86f, 0.55f}, true);
     back.frame = model.addMaterial("window_reveal", {0.85f, 0.84f, 0.80f});
     back.door = model.addMaterial("room_door", {0.12f, 0.08f, 0.06f});

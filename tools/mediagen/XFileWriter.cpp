@@ -1,5 +1,7 @@
 #include "XFileWriter.h"
 
+#include "MeshPalette.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,16 +60,29 @@ std::string meshOf(const Model& model, int bone, const vector3df& pivot, const s
     for (size_t i = 0; i < vertexCount; ++i)
         s += triple(tris[i / 3]->v[i % 3].normal, ";") + (i + 1 < vertexCount ? ";,\n" : ";;\n");
     s += faces + "}\n";
+    const bool palette = !model.paletteTexture().empty();
+    if (palette) {
+        s += "MeshTextureCoords {\n" + std::to_string(vertexCount) + ";\n";
+        for (size_t i = 0; i < vertexCount; ++i) {
+            const vector2df uv = paletteUv(tris[i / 3]->material);
+            s += num(uv.X) + ";" + num(uv.Y) + (i + 1 < vertexCount ? ";,\n" : ";;\n");
+        }
+        s += "}\n";
+    }
     s += "MeshMaterialList {\n" + std::to_string(ordered.size()) + ";\n" + std::to_string(tris.size()) + ";\n";
     for (size_t t = 0; t < tris.size(); ++t)
         s += std::to_string(localOf[tris[t]->material]) + (t + 1 < tris.size() ? "," : ";;\n");
     for (int m : ordered) {
-        const Colour& c = model.materials()[m].colour;
+        const Colour c = palette ? Colour{kPaletteShade, kPaletteShade, kPaletteShade, 1.f}
+                                 : model.materials()[m].colour;
         const std::string emissive = model.materials()[m].fullBright
                                          ? num(c.r) + ";" + num(c.g) + ";" + num(c.b)
                                          : std::string("0.0;0.0;0.0");
         s += "Material " + model.materials()[m].name + " {\n" + num(c.r) + ";" + num(c.g) + ";" + num(c.b) +
-             ";" + num(c.a) + ";;\n0.0;\n0.0;0.0;0.0;;\n" + emissive + ";;\n}\n";
+             ";" + num(c.a) + ";;\n0.0;\n0.0;0.0;0.0;;\n" + emissive + ";;\n";
+        if (palette)
+            s += "TextureFilename { \"" + model.paletteTexture() + "\"; }\n";
+        s += "}\n";
     }
     s += "}\n}\n";
     return s;
