@@ -1,1 +1,578 @@
-// placeholder: being written
+#include "Game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace irr;
+
+namespace {
+
+constexpr double kFramePeriodMs = 1000.0 / 60.0;  // 16.666666666666668
+constexpr u32 kRestartDelayMs = 3000;             // game-over screen ignores input this long
+const video::SColor kClearColour(0, 180, 197, 255);
+constexpr float kMusicVolume = 0.25f;
+constexpr int kShellsPerGame = 8;
+constexpr int kShellCap = 8;
+constexpr s32 kCanvasSize = 512;
+
+const video::SColor kTextColour(255, 255, 100, 100);
+const video::SColor kOpaqueWhite(255, 255, 255, 255);
+const wchar_t* const kAdjectives[] = {L"Beautiful", L"Delightful", L"Shiny", L"Marvellous",
+                                      L"Delectable"};
+constexpr int kAdjectiveCount = 5;
+
+// Materials of the room mesh.
+constexpr u32 kWallMaterial = 0;
+constexpr u32 kFloorMaterial = 1;
+
+void playOnce(sound::ISoundEngine* engine, const char* file) {
+    engine->play2D(file, false, false, false, sound::ESM_AUTO_DETECT, false);
+}
+
+} // namespace
+
+Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
+    : targetManager(nullptr), device(device), smgr(device->getSceneManager()),
+      driver(device->getVideoDriver()), guienv(device->getGUIEnvironment()),
+      soundEngine(soundEngine), walls(nullptr), music(nullptr), gameOver(false), gameOverTime(0),
+      scoreText(nullptr), score(0), bars(nullptr), fullness(0), shells(0), gunFlash(nullptr),
+      playing(false), titleImage(nullptr), wallCanvas(nullptr), wallCanvasBack(nullptr),
+      floorCanvas(nullptr), floorCanvasBack(nullptr), totalTime(0.0), frameSeconds(0.0),
+      lastFps(-1), lastFrameTime(device->getTimer()->getTime()), windowWasActive(false),
+      highScoreFile("woo.yay") {
+    walls = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"), nullptr, -1,
+                                           core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
+                                           core::vector3df(1, 1, 1), false);
+    if (walls)
+        walls->setRotation(core::vector3df(-90, 0, 0));
+
+    initRTTs();
+
+    if (walls) {
+        walls->setMaterialTexture(1, driver->getTexture("wall3.jpg"));
+        walls->setMaterialType(video::EMT_DETAIL_MAP);
+    }
+
+    music = nullptr;
+    targetManager = nullptr;
+    showFirstScreen();
+    bars = new abm::AttributeBarManager(device);
+    device->setEventReceiver(this);
+}
+
+Game::~Game() {
+    if (device->getEventReceiver() == this)
+        device->setEventReceiver(nullptr);
+    delete targetManager;
+    delete bars;
+    releaseCanvas(wallCanvas);
+    releaseCanvas(wallCanvasBack);
+    releaseCanvas(floorCanvas);
+    releaseCanvas(floorCanvasBack);
+}
+
+// ---------------------------------------------------------------------------
+// Screens and music
+
+void Game::showFirstScreen() {
+    playing = false;
+    delete targetManager; // its targets leave the scene
+    targetManager = nullptr;
+    stopMusic();
+    removeGameOverScreen();
+
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const s32 cx = static_cast<s32>(screen.Width) / 2;
+    const s32 cy = static_cast<s32>(screen.Height) / 2;
+    video::ITexture* intro = driver->getTexture("media/intro.png");
+    const core::dimension2d<u32> size = intro ? intro->getOriginalSize() : core::dimension2d<u32>();
+    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    titleImage = guienv->addImage(intro, core::position2d<s32>(cx - w / 2, cy - h / 2), true,
+                                  nullptr, -1, nullptr);
+}
+
+void Game::hideFirstScreen() {
+    playing = true;
+    if (titleImage) {
+        titleImage->remove();
+        titleImage = nullptr;
+    }
+}
+
+void Game::setMusic(const char* file) {
+    stopMusic();
+    if (!file)
+        return;
+    music = soundEngine->play2D(file, true, false, true, sound::ESM_NO_STREAMING, false);
+    if (music)
+        music->setVolume(kMusicVolume);
+}
+
+void Game::stopMusic() {
+    if (!music)
+        return;
+    music->stop();
+    music->drop();
+    music = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Main loop
+
+void Game::run() {
+    totalTime = 0.0;
+    lastFps = -1;
+    lastFrameTime = device->getTimer()->getTime();
+    while (device->run())
+        runOnce();
+}
+
+bool Game::runOnce() {
+    ITimer* timer = device->getTimer();
+
+    // A new X11 window turns active only some time after it appears: wait for that, and
+    // end the program only when the window stops being active after it has been.
+    if (!windowIsActive()) {
+        if (windowWasActive) {
+            device->closeDevice();
+            if (!timer->isStopped())
+                timer->stop();
+        } else {
+            device->yield();
+        }
+        return false;
+    }
+    windowWasActive = true;
+    if (timer->isStopped())
+        timer->start();
+
+    bool processed = false;
+    const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // unsigned: survives the wrap
+    if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs && windowIsActive()) {
+        processed = true;
+        frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
+
+        if (gameOver || !playing) {
+            driver->beginScene(true, true, kClearColour);
+            smgr->drawAll();
+            guienv->drawAll();
+            driver->endScene();
+        } else {
+            collectYields();
+        }
+        if (playing && targetManager)
+            targetManager->update(totalTime, frameSeconds);
+        if (playing && !gameOver) {
+            drawPlayingFrame();
+            if (gameOverReached())
+                endGame();
+        }
+        lastFrameTime = timer->getTime();
+    }
+
+    const int fps = driver->getFPS();
+    if (fps != lastFps) {
+        std::printf("FPS: %i\n", fps);
+        lastFps = fps;
+    }
+    return processed;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+bool Game::OnEvent(const SEvent& event) {
+    const bool restartReady = device->getTimer()->getTime() - gameOverTime > kRestartDelayMs;
+
+    if (event.EventType == EET_KEY_INPUT_EVENT) {
+        if (!event.KeyInput.PressedDown)
+            return false;
+        if (event.KeyInput.Key == KEY_ESCAPE) {
+            if (playing) {
+                removeHUD();
+                // A game abandoned for the title screen leaves no bar behind.
+                bars->clear();
+                showFirstScreen();
+            } else {
+                device->closeDevice();
+            }
+            return true;
+        }
+        if (playing) {
+            if (gameOver && restartReady) {
+                restart();
+                return true;
+            }
+            return false;
+        }
+        start();
+        return true;
+    }
+
+    if (event.EventType == EET_MOUSE_INPUT_EVENT &&
+        event.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN) {
+        if (!playing)
+            start();
+        else if (!gameOver)
+            shoot();
+        else if (restartReady)
+            restart();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Game play
+
+void Game::initNew() {
+    targetManager = new TargetManager(device, soundEngine);
+    scoreText = nullptr;
+    score = 0;
+    shells = kShellsPerGame;
+    gunFlash = nullptr;
+    gameOver = false;
+    setMusic("sfx/funtime.ogg");
+    fullness = 0;
+    bars->add(driver->getTexture("bar.png"), &fullness);
+    initRTTs();
+}
+
+void Game::start() {
+    hideFirstScreen();
+    initNew();
+}
+
+void Game::restart() {
+    delete targetManager;
+    targetManager = nullptr;
+    removeGameOverScreen();
+    initNew();
+}
+
+void Game::collectYields() {
+    score += targetManager->getScoreIncrements();
+
+    fullness += targetManager->takeFullnessIncreases();
+    if (fullness > 100)
+        fullness = 100;
+    if (fullness < 0)
+        fullness = 0;
+
+    const int gained = targetManager->takeShellsGained();
+    if (gained > 0) {
+        shells += gained;
+        if (shells > kShellCap - 1) {
+            shells = kShellCap;
+            playOnce(soundEngine, "sfx/chaching.wav");
+        } else {
+            playOnce(soundEngine, "sfx/shells.wav");
+        }
+    }
+
+    removeHUD();
+    createHUD();
+    totalTime += frameSeconds;
+}
+
+void Game::drawPlayingFrame() {
+    driver->beginScene(true, true, kClearColour);
+
+    for (const Splatter& splat : targetManager->getNewSplatters())
+        bloodSplat(splat.position, splat.texture);
+    driver->setRenderTarget(nullptr, true, true, kClearColour);
+
+    smgr->drawAll();
+    guienv->drawAll();
+    bars->render(frameSeconds);
+    drawCrosshair();
+    driver->endScene();
+
+    removeGunFlash();
+}
+
+bool Game::gameOverReached() const { return fullness > 99 && bars->notChanging(0); }
+
+void Game::endGame() {
+    gameOver = true;
+    gameOverTime = device->getTimer()->getTime();
+    removeHUD();
+    stopMusic();
+    bars->clear();
+
+    const int previousHighScore = loadScore();
+    const bool newHighScore = score > previousHighScore;
+    if (newHighScore)
+        saveScore();
+    createGameOverScreen(previousHighScore, newHighScore);
+}
+
+// ---------------------------------------------------------------------------
+// Shooting
+
+void Game::shoot() {
+    if (shells <= 0) {
+        playOnce(soundEngine, "sfx/shotgunempty.wav");
+        return;
+    }
+    createGunFlash();
+    playOnce(soundEngine, "sfx/shotgun2.wav");
+
+    const core::position2d<s32> mouse = device->getCursorControl()->getPosition();
+    scene::ICameraSceneNode* camera = smgr->getActiveCamera();
+    const core::line3df ray =
+        smgr->getSceneCollisionManager()->getRayFromScreenCoordinates(mouse, camera);
+    if (targetManager)
+        targetManager->shootTargets(ray);
+
+    shells -= 1;
+    if (shells < 0)
+        shells = 0;
+}
+
+void Game::createGunFlash() {
+    removeGunFlash();
+    video::ITexture* bang = driver->getTexture("bang.tga");
+    const core::dimension2d<u32> size = bang ? bang->getOriginalSize() : core::dimension2d<u32>();
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    const s32 sw = static_cast<s32>(screen.Width), sh = static_cast<s32>(screen.Height);
+    gunFlash = guienv->addImage(bang, core::position2d<s32>(sw / 2 - w / 2, sh - h), true, nullptr,
+                                -1, nullptr);
+}
+
+void Game::removeGunFlash() {
+    if (!gunFlash)
+        return;
+    gunFlash->remove();
+    gunFlash = nullptr;
+}
+
+void Game::drawCrosshair() {
+    video::ITexture* crosshair = driver->getTexture("crosshair.tga");
+    if (!crosshair)
+        return;
+    const core::dimension2d<u32> size = crosshair->getSize();
+    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    const core::position2d<s32> mouse = device->getCursorControl()->getPosition();
+    driver->draw2DImage(crosshair, core::position2d<s32>(mouse.X - w / 2, mouse.Y - h / 2),
+                        core::rect<s32>(0, 0, w, h), nullptr, kOpaqueWhite, true);
+}
+
+// ---------------------------------------------------------------------------
+// HUD and game-over screen
+
+void Game::createHUD() {
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const s32 W = static_cast<s32>(screen.Width), H = static_cast<s32>(screen.Height);
+
+    core::stringw text = L"SCORE ";
+    text += score;
+    gui::IGUIFont* font = guienv->getFont("scorefont.xml");
+    const core::dimension2d<u32> dim = font ? font->getDimension(text.c_str()) : core::dimension2d<u32>();
+    scoreText = guienv->addStaticText(
+        text.c_str(), core::rect<s32>(40, 20, 40 + static_cast<s32>(dim.Width), 20 + static_cast<s32>(dim.Height)),
+        false, false, nullptr, -1, false);
+    scoreText->setOverrideFont(font);
+    scoreText->setOverrideColor(kTextColour);
+
+    video::ITexture* loaded = driver->getTexture("shell.png");
+    video::ITexture* empty = driver->getTexture("shell2.png");
+    const core::dimension2d<u32> shellSize = loaded ? loaded->getOriginalSize() : core::dimension2d<u32>();
+    const s32 sw = static_cast<s32>(shellSize.Width), sh = static_cast<s32>(shellSize.Height);
+    s32 x = W - 20;
+    const s32 y = H - sh - 20;
+    for (int i = 0; i < kShellCap; ++i) {
+        x -= sw;
+        shellImages.push_back(guienv->addImage(i < shells ? loaded : empty,
+                                               core::position2d<s32>(x, y), true, nullptr, -1,
+                                               nullptr));
+    }
+}
+
+void Game::removeHUD() {
+    for (gui::IGUIImage* image : shellImages)
+        image->remove();
+    shellImages.clear();
+    if (scoreText) {
+        scoreText->remove();
+        scoreText = nullptr;
+    }
+}
+
+void Game::addCentredLine(const wchar_t* text, const char* fontName, int cx, int cy) {
+    gui::IGUIFont* font = guienv->getFont(fontName);
+    const core::dimension2d<u32> dim = font ? font->getDimension(text) : core::dimension2d<u32>();
+    const s32 hw = static_cast<s32>(dim.Width) / 2, hh = static_cast<s32>(dim.Height) / 2;
+    gui::IGUIStaticText* line = guienv->addStaticText(
+        text, core::rect<s32>(cx - hw, cy - hh, cx + hw, cy + hh), false, false, nullptr, -1, false);
+    line->setOverrideFont(font);
+    line->setOverrideColor(kTextColour);
+    gameOverElements.push_back(line);
+}
+
+void Game::createGameOverScreen(int previousHighScore, bool newHighScore) {
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const s32 cx = static_cast<s32>(screen.Width) / 2;
+    const s32 cy = static_cast<s32>(screen.Height) / 2 - 50;
+
+    video::ITexture* splash = driver->getTexture("splatscreen.png");
+    const core::dimension2d<u32> size = splash ? splash->getOriginalSize() : core::dimension2d<u32>();
+    const s32 bw = static_cast<s32>(size.Width), bh = static_cast<s32>(size.Height);
+    gameOverElements.push_back(guienv->addImage(
+        splash, core::position2d<s32>(cx - bw / 2, cy - bh / 2 + 30), true, nullptr, -1, nullptr));
+
+    addCentredLine(newHighScore ? L"New High Score!!" : L"Game Over!! You scored", "scorefont.xml",
+                   cx, cy - 70);
+
+    core::stringw scoreLine;
+    scoreLine += score;
+    addCentredLine(scoreLine.c_str(), "scorefont.xml", cx, cy);
+
+    core::stringw praise = kAdjectives[std::rand() % kAdjectiveCount];
+    praise += L" points";
+    addCentredLine(praise.c_str(), "scorefont.xml", cx, cy + 70);
+
+    core::stringw verdict = newHighScore ? L"you beat the previous score of "
+                                         : L"but you didn't beat the high score of ";
+    verdict += previousHighScore;
+    verdict += L" ";
+    verdict += kAdjectives[std::rand() % kAdjectiveCount];
+    verdict += newHighScore ? L" points :)" : L" points :(";
+    addCentredLine(verdict.c_str(), "smallfont.xml", cx, cy + 140);
+}
+
+void Game::removeGameOverScreen() {
+    for (gui::IGUIElement* element : gameOverElements)
+        element->remove();
+    gameOverElements.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Splat canvases
+
+void Game::releaseCanvas(video::ITexture*& canvas) {
+    if (!canvas)
+        return;
+    // The driver's texture cache holds a reference of its own: give it back too, or every
+    // new game would leave four 512x512 textures behind.
+    driver->removeTexture(canvas);
+    canvas->drop();
+    canvas = nullptr;
+}
+
+void Game::paintCanvas(video::ITexture*& canvas, video::ITexture*& spare, const char* name,
+                       const char* picture, u32 material) {
+    releaseCanvas(canvas);
+    releaseCanvas(spare);
+    const core::dimension2d<u32> size(kCanvasSize, kCanvasSize);
+    const core::stringc base = name;
+    canvas = driver->addRenderTargetTexture(size, base.c_str(), video::ECF_A8R8G8B8);
+    spare = driver->addRenderTargetTexture(size, (base + "Back").c_str(), video::ECF_A8R8G8B8);
+    if (canvas)
+        canvas->grab();
+    if (spare)
+        spare->grab();
+
+    if (canvas) {
+        driver->setRenderTarget(canvas, true, true, video::SColor(0, 0, 0, 0));
+        video::ITexture* image = driver->getTexture(picture);
+        if (image)
+            driver->draw2DImage(image, core::position2d<s32>(0, 0));
+        driver->setRenderTarget(nullptr, true, true, video::SColor(0, 0, 0, 0));
+    }
+    if (walls && material < walls->getMaterialCount())
+        walls->getMaterial(material).setTexture(0, canvas);
+}
+
+void Game::initRTTs() {
+    paintCanvas(wallCanvas, wallCanvasBack, "wallCanvas", "wall.jpg", kWallMaterial);
+    paintCanvas(floorCanvas, floorCanvasBack, "floorCanvas", "grass.jpg", kFloorMaterial);
+}
+
+void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
+    if (!texture)
+        return;
+    const core::dimension2d<u32> size = texture->getOriginalSize();
+    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    const double X = position.X, Y = position.Y, Z = position.Z;
+
+    const bool onWall = position.Y > 0.001f;
+    video::ITexture*& shown = onWall ? wallCanvas : floorCanvas;
+    video::ITexture*& spare = onWall ? wallCanvasBack : floorCanvasBack;
+    std::swap(shown, spare);
+    video::ITexture* target = shown;
+    video::ITexture* source = spare;
+    if (!target || !source)
+        return;
+
+    s32 x, y;
+    if (onWall) {
+        x = static_cast<s32>(X * 512 / 16) - w / 2 + 256;
+        y = 512 - static_cast<s32>(Y * 512 / 12) - h / 2;
+    } else {
+        x = 512 - static_cast<s32>((X + 11) * 512 / 22) - w / 2;
+        y = 512 - static_cast<s32>((Z + 4) * 512 / 22) - h / 2;
+    }
+
+    driver->setRenderTarget(target, false, false, video::SColor(0, 0, 0, 0));
+    driver->draw2DImage(source, core::position2d<s32>(0, 0));
+    driver->draw2DImage(texture, core::rect<s32>(x, y, x + w, y + h), core::rect<s32>(0, 0, w, h),
+                        nullptr, nullptr, true);
+    if (walls) {
+        const u32 material = onWall ? kWallMaterial : kFloorMaterial;
+        if (material < walls->getMaterialCount())
+            walls->getMaterial(material).setTexture(0, target);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// High-score file: 4 bytes, a little-endian signed 32-bit integer
+
+int Game::loadScore() {
+    std::FILE* file = std::fopen(highScoreFile.c_str(), "rb");
+    if (!file)
+        return 0;
+    unsigned char bytes[4];
+    const size_t read = std::fread(bytes, 1, 4, file);
+    std::fclose(file);
+    if (read != 4)
+        return 0; // a short file holds no score
+    const u32 value = static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
+                      static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
+    return static_cast<s32>(value);
+}
+
+void Game::saveScore() {
+    // Written to a temporary file in the same folder, synced, then renamed over the old
+    // one: a crash at any point leaves either the old score or the new, never a torn file.
+    bool saved = false;
+    struct stat existing;
+    const bool exists = ::stat(highScoreFile.c_str(), &existing) == 0;
+    // A file we may not write keeps its value, as an in-place rewrite would.
+    const bool writable = !exists || (S_ISREG(existing.st_mode) && ::access(highScoreFile.c_str(), W_OK) == 0);
+    if (writable) {
+        const std::string temporary = highScoreFile + ".tmp";
+        const u32 value = static_cast<u32>(score);
+        const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xFF),
+                                        static_cast<unsigned char>((value >> 8) & 0xFF),
+                                        static_cast<unsigned char>((value >> 16) & 0xFF),
+                                        static_cast<unsigned char>((value >> 24) & 0xFF)};
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (file) {
+            const bool written = std::fwrite(bytes, 1, 4, file) == 4 && std::fflush(file) == 0 &&
+                                 ::fsync(fileno(file)) == 0;
+            const bool closed = std::fclose(file) == 0;
+            saved = written && closed && std::rename(temporary.c_str(), highScoreFile.c_str()) == 0;
+            if (!saved)
+                std::remove(temporary.c_str());
+        }
+    }
+    if (!saved)
+        std::printf("Warning: error saving high score.\n");
+}

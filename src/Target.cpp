@@ -1,1 +1,122 @@
-// placeholder: being written
+#include "Target.h"
+
+#include <cassert>
+#include <vector>
+
+using namespace irr;
+
+namespace {
+constexpr f32 kHitRadius = 0.5f;          // world units around the node position
+constexpr double kRemoveDelay = 6.0;      // seconds from removeSoon to deletion
+constexpr f32 kShellThrowSpeed = 4.0f;    // units/s towards the camera
+constexpr f32 kShellThrowUpSpeed = 4.5f;  // units/s
+const core::vector3df kGravity(0.0f, -5.0f, 0.0f);
+} // namespace
+
+Target::Target(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
+    : Effects(device), soundEngine(soundEngine), velocity(0, 0, 0), acceleration(0, 0, 0),
+      angularVelocity(0, 0, 0), size(0, 0, 0), age(0.0), dead(false), finished(false), score(0),
+      unhit(false), shellsGiven(0), fullnessIncrease(0), removeTime(0.0) {}
+
+Target::~Target() {
+    assert(sn && "sn");
+    if (sn)
+        sn->remove();
+}
+
+void Target::secondUpdate(double) {}
+
+bool Target::update(double dt) {
+    if (finished)
+        return false;
+    age += dt;
+    const f32 d = static_cast<f32>(dt);
+    sn->setPosition(sn->getPosition() + velocity * d);
+    velocity += acceleration * d; // after the position step: this frame moves with the old velocity
+    sn->setRotation(sn->getRotation() + angularVelocity * d);
+    secondUpdate(dt);
+    if (removeTime != 0.0 && age - removeTime > kRemoveDelay)
+        finished = true;
+    return !finished;
+}
+
+bool Target::shoot(core::line3df ray) {
+    if (dead)
+        return false;
+    const core::vector3df p = sn->getPosition();
+    // The segment, not the infinite line: a ray that ends short is measured from its end.
+    const core::vector3df c = ray.getClosestPoint(p);
+    if (c.getDistanceFrom(p) < kHitRadius) {
+        hit(ray);
+        return true;
+    }
+    return false;
+}
+
+void Target::hit(core::line3df ray) {
+    const core::plane3df backWall(core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+    core::vector3df onWall;
+    if (backWall.getIntersectionWithLine(ray.start, ray.getVector(), onWall)) {
+        Splatter splat;
+        splat.position = onWall;
+        splat.texture = driver->getTexture("blood_dark.tga");
+        splatters.push_back(splat);
+    }
+    hitScore();
+    hitEffects(ray);
+}
+
+int Target::takeScore() {
+    if (score > 0)
+        flyText(core::stringw(score));
+    const int taken = score;
+    score = 0;
+    return taken;
+}
+
+bool Target::takeUnhitFlag() {
+    const bool taken = unhit;
+    unhit = false;
+    return taken;
+}
+
+int Target::takeShellsGiven() {
+    const int n = shellsGiven;
+    if (n > 0) {
+        std::vector<scene::IAnimatedMesh*> shells(n, smgr->getMesh("shell.b3d"));
+        const core::vector3df from = sn->getPosition();
+        scene::ICameraSceneNode* camera = smgr->getActiveCamera();
+        // The game always has a camera; without one the shells just go up.
+        core::vector3df v(0, 0, 0);
+        if (camera)
+            v = (camera->getPosition() - from).normalize() * kShellThrowSpeed;
+        v.Y = kShellThrowUpSpeed;
+        meshSpray(shells.data(), static_cast<u16>(n), core::vector3df(0, 0, 0), v, kGravity);
+    }
+    shellsGiven = 0;
+    return n;
+}
+
+int Target::takeFullnessIncrease() {
+    const int taken = fullnessIncrease;
+    fullnessIncrease = 0;
+    return taken;
+}
+
+std::vector<Splatter> Target::getNewSplatters() {
+    std::vector<Splatter> taken;
+    taken.swap(splatters);
+    return taken;
+}
+
+void Target::emptySceneNode() {
+    const core::vector3df p = sn->getPosition();
+    sn->remove(); // takes its children (sprays) with it
+    sn = smgr->addEmptySceneNode(nullptr, -1);
+    sn->setPosition(p);
+}
+
+void Target::removeSoon() {
+    if (removeTime == 0.0)
+        removeTime = age;
+}

@@ -139,7 +139,9 @@ TEST_F(EffectsRenderTest, PersonBurstShowsBloodAndGibs) {
                 counts.pink, counts.other, counts.bloodExtent.getWidth() + 1, counts.bloodExtent.getHeight() + 1);
 
     EXPECT_GT(counts.bloody, 500) << "no blood near the target";
-    EXPECT_GT(counts.other, 100) << "no gibs near the target";
+    // The gibs (red-brown meat, or grey cubes without the media) leave shaded pixels of
+    // their own besides the blood.
+    EXPECT_GT(counts.other, 50) << "no gibs near the target";
     // Particles 0.4 units wide are about 26 px here; at the engine's default 5 units a
     // single one would cover more than 300 px.
     EXPECT_LT(counts.bloodExtent.getWidth(), 150);

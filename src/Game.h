@@ -1,0 +1,100 @@
+#pragma once
+#include "AttributeBarManager.h"
+#include "TargetManager.h"
+#include "sound/ISoundEngine.h"
+
+#include <irrlicht.h>
+#include <string>
+#include <vector>
+
+// The one object that runs the game: the main loop, the three screens (title, playing,
+// game over), input, game play, shooting, the HUD, the splat canvases and the high score.
+// It is the device's event receiver.
+class Game : public irr::IEventReceiver {
+public:
+    Game(irr::IrrlichtDevice* device, sound::ISoundEngine* soundEngine);
+    virtual ~Game();
+
+    bool OnEvent(const irr::SEvent& event) override;
+
+    // The main loop; returns once the device has been closed.
+    void run();
+    // One pass of the loop body; true when a frame was processed.
+    bool runOnce();
+
+    void showFirstScreen();
+    void hideFirstScreen();
+    void setMusic(const char* file); // null stops the music and starts nothing
+    void stopMusic();
+
+    void initNew();
+    void start();
+    void restart();
+
+    // Frame phases of play.
+    void collectYields();
+    void drawPlayingFrame();
+    bool gameOverReached() const;
+    void endGame();
+
+    void shoot();
+    void createGunFlash();
+    void removeGunFlash();
+    void drawCrosshair();
+
+    void createHUD();
+    void removeHUD();
+    void createGameOverScreen(int previousHighScore, bool newHighScore);
+
+    void initRTTs();
+    void bloodSplat(irr::core::vector3df position, irr::video::ITexture* texture);
+
+    int loadScore();
+    void saveScore();
+
+    TargetManager* targetManager; // current game's, owned; null on the title screen
+    irr::IrrlichtDevice* device;
+    irr::scene::ISceneManager* smgr;
+    irr::video::IVideoDriver* driver;
+    irr::gui::IGUIEnvironment* guienv;
+    sound::ISoundEngine* soundEngine; // borrowed
+    irr::scene::IAnimatedMeshSceneNode* walls;
+    sound::ISound* music;             // one reference held, or null
+    bool gameOver;
+    irr::u32 gameOverTime;            // timer ms when the game ended
+    irr::gui::IGUIStaticText* scoreText;
+    irr::s32 score;
+    abm::AttributeBarManager* bars;   // owned
+    irr::s32 fullness;                // 0..100
+    irr::s32 shells;                  // 0..8
+    std::vector<irr::gui::IGUIImage*> shellImages;
+    irr::gui::IGUIImage* gunFlash;
+    std::vector<irr::gui::IGUIElement*> gameOverElements;
+    bool playing;
+    irr::gui::IGUIImage* titleImage;
+    // The splat canvases; one reference each held. Null where the driver has no render targets.
+    irr::video::ITexture* wallCanvas;
+    irr::video::ITexture* wallCanvasBack;
+    irr::video::ITexture* floorCanvas;
+    irr::video::ITexture* floorCanvasBack;
+
+    // Main-loop state.
+    double totalTime;        // play clock, seconds; grows only in playing frames
+    double frameSeconds;     // step of the frame being processed, seconds
+    int lastFps;             // -1 before the first frame-rate line
+    irr::u32 lastFrameTime;  // timer ms after the previous processed frame's work
+    bool windowWasActive;    // the window has been active at least once
+
+    std::string highScoreFile; // "woo.yay" in the working directory
+
+protected:
+    // The device's answer; tests replace it, since a window under test has no focus.
+    virtual bool windowIsActive() const { return device->isWindowActive(); }
+
+private:
+    void releaseCanvas(irr::video::ITexture*& canvas);
+    void paintCanvas(irr::video::ITexture*& canvas, irr::video::ITexture*& spare, const char* name,
+                     const char* picture, irr::u32 material);
+    void removeGameOverScreen();
+    void addCentredLine(const wchar_t* text, const char* fontName, int cx, int cy);
+};

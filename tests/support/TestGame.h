@@ -1,0 +1,58 @@
+#pragma once
+// A Game whose window activity the test decides, and a target whose yields the test sets.
+#include "Game.h"
+#include "Target.h"
+
+#include <irrlicht.h>
+
+namespace testsupport {
+
+class TestGame : public Game {
+public:
+    using Game::Game;
+    bool active = true;
+
+protected:
+    bool windowIsActive() const override { return active; }
+};
+
+// A target that stands still at a given point and yields what the test puts in it.
+class StubTarget : public Target {
+public:
+    StubTarget(irr::IrrlichtDevice* device, sound::ISoundEngine* soundEngine,
+               irr::core::vector3df position = irr::core::vector3df(0, 3, 2))
+        : Target(device, soundEngine) {
+        sn = smgr->addEmptySceneNode(nullptr, -1);
+        sn->setPosition(position);
+    }
+    void hitScore() override { score += 10; }
+    void hitEffects(irr::core::line3df) override { ++hits; }
+    int hits = 0;
+};
+
+// Events as the device delivers them.
+inline irr::SEvent keyEvent(irr::EKEY_CODE key, bool pressedDown) {
+    irr::SEvent event;
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = key;
+    event.KeyInput.PressedDown = pressedDown;
+    event.KeyInput.Char = 0;
+    event.KeyInput.Shift = false;
+    event.KeyInput.Control = false;
+    return event;
+}
+
+inline irr::SEvent mouseEvent(irr::EMOUSE_INPUT_EVENT kind, int x = 512, int y = 384) {
+    irr::SEvent event;
+    event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+    event.MouseInput.Event = kind;
+    event.MouseInput.X = x;
+    event.MouseInput.Y = y;
+    event.MouseInput.Wheel = 0;
+    event.MouseInput.ButtonStates = 0;
+    event.MouseInput.Shift = false;
+    event.MouseInput.Control = false;
+    return event;
+}
+
+} // namespace testsupport

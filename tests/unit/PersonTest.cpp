@@ -1,0 +1,289 @@
+#include "Person.h"
+#include "TestDevices.h"
+#include "sound/RecordingSoundEngine.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace irr;
+using core::line3df;
+using core::vector3df;
+
+namespace {
+
+const vector3df kEye(0, 1, 10);
+// What bigSpray draws from rand(): each of its three particle sprays draws 2, and each of
+// the three thrown gibs 8 more (three signed spins, then its start point).
+constexpr int kBigSprayDraws = 3 * 2 + 3 * 8;
+
+int signedDraw(int magnitude) { return (rand() & 1) ? -magnitude : magnitude; }
+
+// A person's constructor, replayed from the same seed.
+struct ExpectedPerson {
+    float animationSpeed;
+    vector3df rotation, position, velocity, angularVelocity;
+};
+
+ExpectedPerson replayConstructor(unsigned seed, const vector3df& size) {
+    static const vector3df starts[] = {{-4.4f, 7.0f, -2.0f}, {0, 7.0f, -2.0f}, {4.4f, 7.0f, -2.0f}};
+    srand(seed);
+    ExpectedPerson e;
+    e.animationSpeed = static_cast<float>(6000 + rand() % 3000);
+    e.rotation = vector3df(static_cast<float>(-90 - rand() % 140), 0, 0);
+    e.position = starts[rand() % 3] + vector3df(0, size.Y / 2, 0);
+    const int m = rand() % 1000;
+    e.velocity = vector3df(signedDraw(m) / 10000.0f, 3, 2);
+    const int x = signedDraw(rand() % 5);
+    const int y = signedDraw(rand() % 5);
+    const int z = signedDraw(rand() % 5);
+    e.angularVelocity = vector3df(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    return e;
+}
+
+class PersonTest : public testsupport::NullDeviceTest {
+protected:
+    void SetUp() override {
+        NullDeviceTest::SetUp();
+        smgr->addCameraSceneNode(nullptr, kEye, vector3df(0, 4, 0));
+        mesh = smgr->getMesh("person.b3d");
+        ASSERT_NE(mesh, nullptr);
+    }
+    void TearDown() override {
+        for (Person* person : people)
+            delete person;
+        NullDeviceTest::TearDown();
+    }
+    Person* make(unsigned seed) {
+        srand(seed);
+        people.push_back(new Person(device, &sound));
+        return people.back();
+    }
+    // Shoots the person along the line from the eye through its node.
+    bool shootFromEye(Person* p) {
+        const vector3df through = p->sn->getPosition();
+        return p->shoot(line3df(kEye, kEye + (through - kEye) * 3.0f));
+    }
+    static std::vector<scene::ISceneNode*> childrenOf(scene::ISceneNode* node, scene::ESCENE_NODE_TYPE type) {
+        std::vector<scene::ISceneNode*> found;
+        for (scene::ISceneNode* child : node->getChildren())
+            if (child->getType() == type)
+                found.push_back(child);
+        return found;
+    }
+
+    sound::RecordingSoundEngine sound;
+    std::vector<Person*> people;
+    scene::IAnimatedMesh* mesh = nullptr;
+};
+
+TEST_F(PersonTest, ConstructorDrawsInTheStatedOrder) {
+    for (unsigned seed : {1u, 2u, 3u, 17u, 4242u, 99991u}) {
+        // The node takes the shared mesh's box as it stands, which animating a skinned
+        // mesh changes.
+        const vector3df size = mesh->getBoundingBox().getExtent();
+        const ExpectedPerson e = replayConstructor(seed, size);
+        Person* p = make(seed);
+        ASSERT_EQ(p->sn->getType(), scene::ESNT_ANIMATED_MESH);
+        EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(p->sn)->getAnimationSpeed(), e.animationSpeed);
+        EXPECT_EQ(p->sn->getRotation(), e.rotation) << seed;
+        EXPECT_EQ(p->sn->getPosition(), e.position) << seed;
+        EXPECT_EQ(p->velocity, e.velocity) << seed;
+        EXPECT_EQ(p->acceleration, vector3df(0, -4, 0));
+        EXPECT_EQ(p->angularVelocity, e.angularVelocity) << seed;
+        EXPECT_EQ(p->size, size);
+        EXPECT_EQ(p->hitTime, 0.0);
+        EXPECT_FALSE(p->sliding || p->bigSprayDone || p->dead);
+        EXPECT_TRUE(sound.plays().empty());
+    }
+}
+
+// Whether a hit bursts or pins depends only on p.y + size.y > 7.0.
+TEST_F(PersonTest, HighHitBurstsLowHitPins) {
+    struct Case {
+        float topAboveSeven;
+        bool burst;
+    } cases[] = {{0.01f, true}, {-0.01f, false}, {-3.0f, false}};
+    for (const Case& c : cases) {
+        Person* p = make(5);
+        p->update(0.1);
+        p->sn->setPosition(vector3df(1, 7.0f - p->size.Y + c.topAboveSeven, -1));
+        sound.clear();
+        const vector3df before = p->sn->getPosition();
+        const line3df ray(kEye, kEye + (before - kEye) * 3.0f);
+        srand(11);
+        const float expectedSpin = static_cast<float>(rand() % 360);
+        srand(11);
+        ASSERT_TRUE(p->shoot(ray));
+        EXPECT_TRUE(p->dead);
+        EXPECT_EQ(p->score, 200);
+        EXPECT_EQ(p->hitTime, p->age);
+        EXPECT_EQ(p->angularVelocity, vector3df(0, 0, 0));
+        if (c.burst) {
+            EXPECT_EQ(sound.files(), std::vector<std::string>{"sfx/squelch0.wav"});
+            EXPECT_EQ(p->sn->getType(), scene::ESNT_EMPTY);
+            EXPECT_EQ(p->sn->getPosition(), before);
+            EXPECT_TRUE(p->velocity.equals(ray.getVector().normalize() * 40.0f));
+            EXPECT_EQ(p->acceleration, vector3df(0, -4, 0));
+            EXPECT_TRUE(p->bigSprayDone);
+            EXPECT_EQ(childrenOf(p->sn, scene::ESNT_PARTICLE_SYSTEM).size(), 3u);
+            EXPECT_EQ(p->removeTime, p->age);
+        } else {
+            EXPECT_EQ(sound.files(), std::vector<std::string>{"sfx/squelch2.wav"});
+            ASSERT_EQ(p->sn->getType(), scene::ESNT_ANIMATED_MESH);
+            EXPECT_EQ(p->sn->getRotation(), vector3df(0, 0, expectedSpin));
+            const vector3df pinned = p->sn->getPosition();
+            EXPECT_EQ(pinned.Z, 0.1f);
+            // Still on the line from the eye: the body keeps its place on screen.
+            const vector3df toPinned = (pinned - kEye).normalize();
+            EXPECT_TRUE(toPinned.equals((before - kEye).normalize(), 1e-5f));
+            EXPECT_EQ(p->velocity, vector3df(0, 0, 0));
+            EXPECT_EQ(p->acceleration, vector3df(0, 0, 0));
+            EXPECT_FALSE(p->bigSprayDone);
+            EXPECT_EQ(p->removeTime, 0.0);
+            const auto inside = childrenOf(p->sn, scene::ESNT_ANIMATED_MESH);
+            ASSERT_EQ(inside.size(), 1u);
+            auto* interior = static_cast<scene::IAnimatedMeshSceneNode*>(inside[0]);
+            EXPECT_EQ(interior->getMesh(), smgr->getMesh("interior.b3d"));
+            EXPECT_EQ(interior->getPosition(), vector3df(0, 0, 0));
+            EXPECT_FALSE(interior->getMaterial(0).Lighting);
+        }
+    }
+}
+
+TEST_F(PersonTest, AStartingPersonBurstsAndIsHitOnlyOnce) {
+    Person* p = make(8);
+    ASSERT_TRUE(shootFromEye(p));
+    EXPECT_EQ(p->sn->getType(), scene::ESNT_EMPTY);
+    EXPECT_FALSE(shootFromEye(p));
+    EXPECT_EQ(p->score, 200);
+    EXPECT_EQ(sound.plays().size(), 1u);
+}
+
+// Hangs still for one second, then slides with a stain every frame.
+TEST_F(PersonTest, PinnedBodyHoldsThenSlidesLeavingAStainTrail) {
+    static const char* const stains[] = {"bloodstain0.tga", "bloodstain1.tga", "bloodstain2.tga"};
+    Person* p = make(21);
+    p->update(0.5);
+    p->sn->setPosition(vector3df(0, 3, -1));
+    ASSERT_TRUE(shootFromEye(p));
+    p->getNewSplatters(); // the shot's own splat on the wall
+    const double hitAge = p->age;
+    const vector3df pinned = p->sn->getPosition();
+    for (int frame = 0; frame < 4; ++frame) { // ages up to hit + 1.0
+        p->update(0.25);
+        EXPECT_EQ(p->sn->getPosition(), pinned);
+        EXPECT_FALSE(p->sliding);
+        EXPECT_TRUE(p->getNewSplatters().empty());
+    }
+    ASSERT_EQ(p->age - hitAge, 1.0);
+
+    srand(33);
+    const int stain = rand() % 3;
+    srand(33);
+    p->update(0.25);
+    EXPECT_TRUE(p->sliding);
+    EXPECT_EQ(p->acceleration, vector3df(0, -0.25f, 0));
+    EXPECT_EQ(p->stainTexture, driver->getTexture(stains[stain]));
+    std::vector<Splatter> trail = p->getNewSplatters();
+    ASSERT_EQ(trail.size(), 1u);
+    EXPECT_EQ(trail[0].position, pinned);
+    EXPECT_EQ(trail[0].texture, p->stainTexture);
+
+    // The acceleration changed after this frame's velocity step, so the body moves from
+    // the frame after next.
+    p->update(0.25);
+    EXPECT_EQ(p->sn->getPosition(), pinned);
+    EXPECT_EQ(p->velocity, vector3df(0, -0.0625f, 0));
+    p->update(0.25);
+    EXPECT_LT(p->sn->getPosition().Y, pinned.Y);
+    EXPECT_EQ(p->getNewSplatters().size(), 2u);
+}
+
+TEST_F(PersonTest, StainTrailStopsAtOneHundredthAboveTheFloor) {
+    struct Case {
+        float y;
+        size_t stains;
+    } cases[] = {{0.011f, 1}, {0.01f, 0}, {0.0f, 0}};
+    for (const Case& c : cases) {
+        Person* p = make(3);
+        p->update(0.5);
+        p->sn->setPosition(vector3df(0, 3, -1));
+        ASSERT_TRUE(shootFromEye(p));
+        p->update(1.5);
+        ASSERT_TRUE(p->sliding);
+        p->getNewSplatters();
+        p->velocity = p->acceleration = vector3df(0, 0, 0);
+        p->sn->setPosition(vector3df(0, c.y, 0.1f));
+        p->update(0.1);
+        EXPECT_EQ(p->getNewSplatters().size(), c.stains) << c.y;
+    }
+}
+
+// Unshot, a person bursts on the floor: unhit, +10 fullness, a dark splat where it
+// landed and a shell in about one case in five, decided by the draw after bigSpray's.
+TEST_F(PersonTest, LandingUnshotBurstsOnTheFloor) {
+    int shells = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        replayConstructor(seed, vector3df(0, 0, 0));
+        for (int i = 0; i < kBigSprayDraws; ++i)
+            rand();
+        const int expectedShells = rand() % 100 < 20 ? 1 : 0;
+        shells += expectedShells;
+
+        Person* p = make(seed);
+        sound.clear();
+        int frames = 0;
+        while (!p->dead && frames < 1000) {
+            p->update(1.0 / 60);
+            ++frames;
+        }
+        ASSERT_TRUE(p->dead) << seed;
+        const vector3df landed = p->sn->getPosition();
+        EXPECT_LT(landed.Y, 0.0f);
+        EXPECT_EQ(p->sn->getType(), scene::ESNT_EMPTY);
+        EXPECT_TRUE(p->bigSprayDone);
+        EXPECT_EQ(sound.files(), std::vector<std::string>{"sfx/squelch0.wav"});
+        EXPECT_EQ(p->removeTime, p->age);
+        EXPECT_TRUE(p->takeUnhitFlag());
+        EXPECT_EQ(p->takeFullnessIncrease(), 10);
+        EXPECT_EQ(p->shellsGiven, expectedShells) << seed;
+        const std::vector<Splatter> splats = p->getNewSplatters();
+        ASSERT_EQ(splats.size(), 1u);
+        EXPECT_EQ(splats[0].position, landed);
+        EXPECT_EQ(splats[0].texture, driver->getTexture("blood_dark.tga"));
+
+        // Later frames below the floor change nothing more.
+        p->update(1.0 / 60);
+        EXPECT_FALSE(p->takeUnhitFlag());
+        EXPECT_EQ(p->takeFullnessIncrease(), 0);
+        EXPECT_TRUE(p->getNewSplatters().empty());
+        delete p;
+        people.pop_back();
+    }
+    EXPECT_GT(shells, 5);
+    EXPECT_LT(shells, 40);
+}
+
+TEST_F(PersonTest, BigSprayRunsOnce) {
+    Person* p = make(4);
+    p->bigSpray();
+    p->bigSpray();
+    EXPECT_EQ(childrenOf(p->sn, scene::ESNT_PARTICLE_SYSTEM).size(), 3u);
+}
+
+TEST_F(PersonTest, StartPointsAreEquallyLikely) {
+    int counts[3] = {0, 0, 0};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        Person* p = make(seed);
+        const float x = p->sn->getPosition().X;
+        ++counts[x < -1 ? 0 : (x > 1 ? 2 : 1)];
+        EXPECT_EQ(p->sn->getPosition().Y, 7.0f + p->size.Y / 2);
+        delete p;
+        people.pop_back();
+    }
+    for (int count : counts)
+        EXPECT_NEAR(count, 100, 25);
+}
+
+} // namespace
