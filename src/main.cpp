@@ -1,2 +1,126 @@
-// placeholder: being written
-int main() { return 0; }
+// Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
+// Game object runs the main loop until the window is closed.
+#include "Game.h"
+#include "sound/ISoundEngine.h"
+
+#include <irrlicht.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <unistd.h>
+
+using namespace irr;
+
+namespace {
+
+// The terminal the game was started from; the logs take over stdout and stderr.
+int terminalStderr = -1;
+
+// One line to the player's terminal and to errlog.txt, then exit with status 1.
+[[noreturn]] void fail(const char* message) {
+    std::fprintf(stderr, "Gorvane: %s\n", message);
+    std::fflush(stderr);
+    if (terminalStderr >= 0) {
+        dprintf(terminalStderr, "Gorvane: %s\n", message);
+        close(terminalStderr);
+    }
+    std::exit(1);
+}
+
+IrrlichtDevice* createGameDevice() {
+    SIrrlichtCreationParameters params;
+    params.WindowSize = core::dimension2d<u32>(1024, 768);
+    params.Bits = 32;
+    params.Fullscreen = true; // the engine falls back to a window where it cannot switch modes
+    params.Stencilbuffer = false;
+    params.Vsync = false;
+    params.EventReceiver = nullptr;
+    // OpenGL where it works, else the engine's own software renderer.
+    for (video::E_DRIVER_TYPE type : {video::EDT_OPENGL, video::EDT_BURNINGSVIDEO}) {
+        params.DriverType = type;
+        if (IrrlichtDevice* device = createDeviceEx(params))
+            return device;
+    }
+    return nullptr;
+}
+
+void preloadAssets(scene::ISceneManager* smgr, video::IVideoDriver* driver,
+                   gui::IGUIEnvironment* guienv) {
+    enum Kind { Mesh, Texture, Font };
+    struct Asset {
+        Kind kind;
+        const char* name;
+    };
+    // In this order: later look-ups by name are then served from the engine's caches.
+    static const Asset assets[] = {
+        {Mesh, "walls.b3d"},         {Mesh, "person.b3d"},        {Mesh, "duck.x"},
+        {Mesh, "demon.b3d"},         {Texture, "splatscreen.png"}, {Font, "scorefont.xml"},
+        {Font, "smallfont.xml"},     {Texture, "bar.png"},        {Texture, "wall3.jpg"},
+        {Texture, "intro.png"},      {Texture, "bang.tga"},       {Font, "font1.bmp"},
+        {Mesh, "shell.b3d"},         {Texture, "blood_dark.tga"}, {Texture, "bloodstain0.tga"},
+        {Texture, "bloodstain1.tga"}, {Texture, "bloodstain2.tga"}, {Mesh, "person_gib0.b3d"},
+        {Mesh, "person_gib1.b3d"},   {Mesh, "person_gib2.b3d"},   {Texture, "tubing0.tga"},
+        {Texture, "tubing1.tga"},    {Texture, "blood.tga"},      {Texture, "feather.tga"},
+        {Texture, "spider.tga"},
+    };
+    for (const Asset& asset : assets) {
+        switch (asset.kind) {
+        case Mesh: smgr->getMesh(asset.name); break;
+        case Texture: driver->getTexture(asset.name); break;
+        case Font: guienv->getFont(asset.name); break;
+        }
+    }
+}
+
+} // namespace
+
+int main() {
+    terminalStderr = dup(fileno(stderr));
+    if (!std::freopen("log.txt", "wt", stdout) || !std::freopen("errlog.txt", "wt", stderr))
+        fail("cannot write log.txt and errlog.txt in the current directory.");
+    // Line-buffered, so a crash loses nothing and log.txt can be watched while playing.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
+
+    IrrlichtDevice* device = createGameDevice();
+    if (!device)
+        fail("cannot open the game window: no X display, or neither OpenGL nor the software "
+             "renderer can start.");
+    device->setWindowCaption(L"Gorvane");
+
+    if (!device->getFileSystem()->addFileArchive("media.zip", true, true)) {
+        device->drop();
+        fail("cannot open media.zip in the current directory: start the game from its media "
+             "folder (./play.sh builds it).");
+    }
+    scene::ISceneManager* smgr = device->getSceneManager();
+    device->getCursorControl()->setVisible(false);
+    std::srand(device->getTimer()->getTime());
+
+    sound::ISoundEngine* soundEngine = sound::createSoundEngine();
+
+    video::IVideoDriver* driver = device->getVideoDriver();
+    gui::IGUIEnvironment* guienv = device->getGUIEnvironment();
+    preloadAssets(smgr, driver, guienv);
+
+    scene::ILightSceneNode* light = smgr->addLightSceneNode(
+        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f, -1);
+    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
+    light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
+
+    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(
+        nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
+    camera->setPosition(core::vector3df(0, 1, 10));
+    camera->setTarget(core::vector3df(0, 4, 0));
+
+    Game* game = new Game(device, soundEngine);
+    game->run();
+
+    delete game;
+    device->drop();
+    soundEngine->drop();
+    if (terminalStderr >= 0)
+        close(terminalStderr);
+    return 0;
+}

@@ -1,0 +1,114 @@
+// A seeded heavy scene on OpenGL: many targets in flight, bursts, pinned bodies sliding
+// down the wall and painting stains. Reports the work time of a playing frame against the
+// 16.67 ms budget, the splats painted per frame and the peak memory.
+//
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/HeavySceneBench [frames]
+#include "Duck.h"
+#include "Person.h"
+#include "Demon.h"
+#include "TestDevices.h"
+#include "TestGame.h"
+#include "sound/RecordingSoundEngine.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace irr;
+
+namespace {
+
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+size_t pendingSplats(const TargetManager& manager) {
+    size_t count = 0;
+    for (const Target* target : manager.targets)
+        count += target->splatters.size();
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    IrrlichtDevice* device = testsupport::createTestDevice(video::EDT_OPENGL);
+    if (!device) {
+        std::fprintf(stderr, "HeavySceneBench: no OpenGL device (run it under Xvfb)\n");
+        return 1;
+    }
+    device->getTimer()->setSpeed(0.0f);
+    device->getTimer()->start();
+    scene::ISceneManager* smgr = device->getSceneManager();
+    scene::ILightSceneNode* light = smgr->addLightSceneNode(
+        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f);
+    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
+    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode();
+    camera->setPosition(core::vector3df(0, 1, 10));
+    camera->setTarget(core::vector3df(0, 4, 0));
+
+    sound::RecordingSoundEngine sounds;
+    srand(1234);
+    auto* game = new testsupport::TestGame(device, &sounds);
+    game->highScoreFile = "/dev/null/none"; // never written: the bench ends no game
+    game->start();
+
+    std::vector<double> workMs;
+    std::vector<size_t> splatsPerFrame;
+    const double step = 1.0 / 60.0;
+    u32 now = 1000;
+    for (int frame = 0; frame < frames; ++frame) {
+        TargetManager& manager = *game->targetManager;
+        // Keep the room busy: a stream of people, some ducks and demons, and shots that burst
+        // the high ones and pin the low ones.
+        if (frame % 6 == 0)
+            manager.targets.push_back(new Person(device, &sounds));
+        if (frame % 40 == 0) {
+            manager.targets.push_back(new Duck(device, &sounds));
+            manager.targets.push_back(new Demon(device, &sounds));
+        }
+        if (frame % 3 == 0) {
+            const core::position2d<s32> aim(200 + (frame * 37) % 624, 150 + (frame * 53) % 400);
+            manager.shootTargets(smgr->getSceneCollisionManager()->getRayFromScreenCoordinates(aim, camera));
+        }
+        game->fullness = 0; // the bench never ends the game
+
+        now += 17;
+        device->getTimer()->setTime(now);
+        const auto start = std::chrono::steady_clock::now();
+        game->frameSeconds = step;
+        game->collectYields();
+        manager.update(game->totalTime, step);
+        splatsPerFrame.push_back(pendingSplats(manager));
+        game->drawPlayingFrame();
+        workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    size_t maxSplats = 0, totalSplats = 0;
+    for (size_t s : splatsPerFrame) {
+        maxSplats = std::max(maxSplats, s);
+        totalSplats += s;
+    }
+    std::printf("frames %d, live targets at the end %zu (renderer: %ls)\n", frames,
+                game->targetManager->targets.size(), device->getVideoDriver()->getName());
+    std::printf("frame work p50 %.2f ms, p99 %.2f ms, max %.2f ms (budget %.2f ms)\n",
+                percentile(workMs, 0.5), percentile(workMs, 0.99), percentile(workMs, 1.0), kBudgetMs);
+    std::printf("splats painted per frame: mean %.1f, max %zu\n",
+                static_cast<double>(totalSplats) / frames, maxSplats);
+    std::printf("peak memory (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);
+
+    delete game;
+    device->drop();
+    return 0;
+}
