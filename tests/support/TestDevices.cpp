@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 using namespace irr;
@@ -18,7 +19,14 @@ IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia) {
     params.Bits = 32;
     params.Fullscreen = false;
     params.LoggingLevel = ELL_WARNING;
-    IrrlichtDevice* device = createDeviceEx(params);
+    // Opening the X display and a GL context now and then fails under a busy Xvfb: a couple
+    // of retries keep that from failing a test that has nothing to do with it.
+    IrrlichtDevice* device = nullptr;
+    for (int attempt = 0; attempt < 3 && !device; ++attempt) {
+        if (attempt > 0)
+            usleep(300 * 1000);
+        device = createDeviceEx(params);
+    }
     if (!device)
         return nullptr;
     if (mountMedia)
