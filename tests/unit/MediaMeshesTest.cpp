@@ -4,6 +4,7 @@
 #include "TestDevices.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,29 @@ TEST_F(MediaMeshesTest, EveryMeshLoads) {
         scene::IAnimatedMesh* mesh = smgr->getMesh(name);
         ASSERT_NE(mesh, nullptr) << name;
         EXPECT_GT(mesh->getMeshBufferCount(), 0u) << name;
+    }
+}
+
+// Many of these are skinned on the CPU every frame and may be drawn by a software renderer,
+// so each mesh keeps to a vertex budget (all buffers of the first frame).
+TEST_F(MediaMeshesTest, MeshesKeepToTheirVertexBudgets) {
+    struct Case {
+        const char* name;
+        u32 maxVertices;
+    };
+    const Case cases[] = {{"person.b3d", 2500},      {"interior.b3d", 2000},    {"demon.b3d", 2500},
+                          {"duck.x", 2000},          {"walls.b3d", 300},       {"shell.b3d", 250},
+                          {"person_gib0.b3d", 400},  {"person_gib1.b3d", 400},  {"person_gib2.b3d", 400}};
+    for (const Case& c : cases) {
+        scene::IAnimatedMesh* mesh = smgr->getMesh(c.name);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        scene::IMesh* frame = mesh->getMesh(0);
+        u32 vertices = 0;
+        for (u32 b = 0; b < frame->getMeshBufferCount(); ++b)
+            vertices += frame->getMeshBuffer(b)->getVertexCount();
+        EXPECT_LE(vertices, c.maxVertices) << c.name;
+        RecordProperty(c.name, static_cast<int>(vertices));
+        std::printf("%s: %u vertices\n", c.name, vertices);
     }
 }
 
@@ -244,9 +268,10 @@ TEST_F(MediaMeshesTest, PersonStandsUprightFacingTheCamera) {
     EXPECT_LT(jointPosition(person, "leg_l").Y, 0.f);
     // Materials in file order: skin, shirt, trousers, shoes, hair, eye white, pupil.
     const vector3df pupils = centroid(worldVertices(person, 6));
-    const vector3df hair = centroid(worldVertices(person, 4));
+    const std::vector<vector3df> hair = worldVertices(person, 4);
     EXPECT_GT(pupils.Z, 0.07f) << "the face looks towards +z";
-    EXPECT_LT(hair.Z, 0.f);
+    EXPECT_LT(centroid(hair).Z, pupils.Z - 0.05f) << "the hair sits behind the face";
+    EXPECT_LT(boxOf(hair).MinEdge.Z, -0.08f) << "the hair covers the back of the head";
     EXPECT_GT(pupils.Y, 0.65f);
 }
 

@@ -138,34 +138,36 @@ bool writeB3d(const Model& model, const std::string& path) {
     const int sets = model.twoTextureSets() ? 2 : 1;
     out.i32(sets);
     out.i32(2);
+    // Corners are shared inside each material's triangles only: the loader needs every
+    // TRIS chunk to have vertices of its own.
+    std::vector<IndexedTriangles> indexed;
+    for (const auto& group : byMaterial)
+        indexed.push_back(shareCorners(group));
     std::vector<std::vector<int32_t>> vertexIdsByBone(model.bones().size());
     int32_t nextId = 0;
-    for (const auto& group : byMaterial)
-        for (const Triangle* tri : group)
-            for (const Vertex& v : tri->v) {
-                out.vec(v.pos);
-                out.vec(v.normal);
-                out.f32(v.uv.X);
-                out.f32(v.uv.Y);
-                if (sets == 2) {
-                    out.f32(v.uv2.X);
-                    out.f32(v.uv2.Y);
-                }
-                if (tri->bone >= 0)
-                    vertexIdsByBone[tri->bone].push_back(nextId);
-                ++nextId;
+    for (const IndexedTriangles& group : indexed)
+        for (size_t i = 0; i < group.vertices.size(); ++i) {
+            const Vertex& v = *group.vertices[i];
+            out.vec(v.pos);
+            out.vec(v.normal);
+            out.f32(v.uv.X);
+            out.f32(v.uv.Y);
+            if (sets == 2) {
+                out.f32(v.uv2.X);
+                out.f32(v.uv2.Y);
             }
+            if (group.vertexBones[i] >= 0)
+                vertexIdsByBone[group.vertexBones[i]].push_back(nextId);
+            ++nextId;
+        }
     out.close();
     int32_t firstId = 0;
-    for (size_t m = 0; m < byMaterial.size(); ++m) {
+    for (size_t m = 0; m < indexed.size(); ++m) {
         out.open("TRIS");
         out.i32(static_cast<int32_t>(m));
-        for (size_t t = 0; t < byMaterial[m].size(); ++t) {
-            out.i32(firstId);
-            out.i32(firstId + 1);
-            out.i32(firstId + 2);
-            firstId += 3;
-        }
+        for (int index : indexed[m].indices)
+            out.i32(firstId + index);
+        firstId += static_cast<int32_t>(indexed[m].vertices.size());
         out.close();
     }
     out.close(); // MESH

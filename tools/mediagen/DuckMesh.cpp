@@ -38,29 +38,29 @@ Model buildDuck() {
     const int legRight = m.addBone("leg_r", -1, {kHipLeft.X, kHipLeft.Y, -kHipLeft.Z});
 
     // Body: grey, brown breast in front, dark curled tail behind.
-    m.addSphere(grey, body, place({-0.03f, 0.22f, 0.f}, {0.19f, 0.1f, 0.115f}, {0, 0, 6.f}), 16, 10);
-    m.addSphere(chest, body, place({0.08f, 0.23f, 0.f}, {0.1f, 0.095f, 0.1f}), 14, 9);
-    m.addCylinder(tail, body, place({-0.19f, 0.22f, 0.f}, {1.f, 0.1f, 1.f}, {0, 0, 60.f}), 0.05f, 0.005f, 10);
-    m.addSphere(ring, body, place({-0.2f, 0.24f, 0.f}, {0.05f, 0.03f, 0.06f}), 8, 5);
+    m.addSphere(grey, body, place({-0.03f, 0.22f, 0.f}, {0.19f, 0.1f, 0.115f}, {0, 0, 6.f}), 12, 8);
+    m.addSphere(chest, body, place({0.08f, 0.23f, 0.f}, {0.1f, 0.095f, 0.1f}), 10, 7);
+    m.addCylinder(tail, body, place({-0.19f, 0.22f, 0.f}, {1.f, 0.1f, 1.f}, {0, 0, 60.f}), 0.05f, 0.005f, 8);
+    m.addSphere(ring, body, place({-0.2f, 0.24f, 0.f}, {0.05f, 0.03f, 0.06f}), 6, 4);
     for (float side : {-1.f, 1.f}) {
-        m.addSphere(wing, body, place({-0.05f, 0.25f, side * 0.098f}, {0.14f, 0.06f, 0.03f}, {0, 0, 8.f}), 12, 7);
-        m.addSphere(speculum, body, place({-0.06f, 0.24f, side * 0.122f}, {0.04f, 0.018f, 0.012f}), 8, 5);
+        m.addSphere(wing, body, place({-0.05f, 0.25f, side * 0.098f}, {0.14f, 0.06f, 0.03f}, {0, 0, 8.f}), 10, 6);
+        m.addSphere(speculum, body, place({-0.06f, 0.24f, side * 0.122f}, {0.04f, 0.018f, 0.012f}), 6, 4);
     }
 
     // Neck with the white ring, green head, yellow bill.
-    m.addLimb(green, head, {0.09f, 0.28f, 0.f}, {0.13f, 0.4f, 0.f}, 0.045f, 0.042f);
-    m.addCylinder(ring, head, place({0.1f, 0.305f, 0.f}, {1.f, 0.018f, 1.f}, {0, 0, -18.f}), 0.05f, 0.049f, 12);
-    m.addSphere(green, head, place({0.145f, 0.43f, 0.f}, {0.075f, 0.068f, 0.062f}), 14, 9);
-    m.addSphere(bill, head, place({0.23f, 0.415f, 0.f}, {0.07f, 0.02f, 0.036f}, {0, 0, -8.f}), 12, 7);
+    m.addLimb(green, head, {0.09f, 0.28f, 0.f}, {0.13f, 0.4f, 0.f}, 0.045f, 0.042f, 8);
+    m.addCylinder(ring, head, place({0.1f, 0.305f, 0.f}, {1.f, 0.018f, 1.f}, {0, 0, -18.f}), 0.05f, 0.049f, 10);
+    m.addSphere(green, head, place({0.145f, 0.43f, 0.f}, {0.075f, 0.068f, 0.062f}), 12, 8);
+    m.addSphere(bill, head, place({0.23f, 0.415f, 0.f}, {0.07f, 0.02f, 0.036f}, {0, 0, -8.f}), 10, 6);
     for (float side : {-1.f, 1.f})
-        m.addSphere(eye, head, place({0.175f, 0.45f, side * 0.05f}, {0.014f, 0.014f, 0.012f}), 8, 5);
+        m.addSphere(eye, head, place({0.175f, 0.45f, side * 0.05f}, {0.014f, 0.014f, 0.012f}), 6, 4);
 
     // Legs and webbed feet.
     for (int leg : {legLeft, legRight}) {
         const float z = leg == legLeft ? kHipLeft.Z : -kHipLeft.Z;
-        m.addLimb(feet, leg, {0.f, 0.14f, z}, {0.01f, 0.02f, z}, 0.02f, 0.015f, 8);
+        m.addLimb(feet, leg, {0.f, 0.14f, z}, {0.01f, 0.02f, z}, 0.02f, 0.015f, 6);
         m.addTriangle(feet, leg, {0.01f, 0.012f, z}, {0.09f, 0.008f, z + 0.05f}, {0.1f, 0.008f, z - 0.04f}, true);
-        m.addSphere(feet, leg, place({0.05f, 0.008f, z}, {0.05f, 0.008f, 0.035f}), 8, 4);
+        m.addSphere(feet, leg, place({0.05f, 0.008f, z}, {0.05f, 0.008f, 0.035f}), 8, 3);
     }
 
     // Waddle: legs alternate, the body rocks from side to side, the head bobs twice a step.

@@ -1,7 +1,9 @@
 #include "MeshBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace mesh {
 
@@ -106,7 +108,7 @@ void Model::addSphere(int material, int bone, const matrix4& t, int segments, in
     const matrix4 nm = normalMatrixOf(t);
     auto point = [&](int ring, int segment) {
         const float phi = kPi * ring / rings;
-        const float theta = 2.f * kPi * segment / segments;
+        const float theta = 2.f * kPi * (segment % segments) / segments; // the seam closes exactly
         const vector3df p(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
         return vertexAt(p, p);
     };
@@ -123,7 +125,7 @@ void Model::addCylinder(int material, int bone, const matrix4& t, float bottomRa
     const matrix4 nm = normalMatrixOf(t);
     const float slope = bottomRadius - topRadius; // normal's y over its radial part, for height 1
     for (int j = 0; j < segments; ++j) {
-        const float t0 = 2.f * kPi * j / segments, t1 = 2.f * kPi * (j + 1) / segments;
+        const float t0 = 2.f * kPi * j / segments, t1 = 2.f * kPi * ((j + 1) % segments) / segments;
         const vector3df d0(std::cos(t0), 0.f, std::sin(t0)), d1(std::cos(t1), 0.f, std::sin(t1));
         const vector3df n0 = vector3df(d0.X, slope, d0.Z).normalize();
         const vector3df n1 = vector3df(d1.X, slope, d1.Z).normalize();
@@ -168,11 +170,35 @@ void Model::addLimb(int material, int bone, const vector3df& from, const vector3
     const vector3df helper = std::fabs(axis.Y) < 0.9f ? vector3df(0, 1, 0) : vector3df(1, 0, 0);
     const vector3df side = helper.crossProduct(axis).normalize();
     const vector3df third = axis.crossProduct(side).normalize();
-    addCylinder(material, bone, basis(side, axis * length, third, from), fromRadius, toRadius, segments,
-                false);
-    const int rings = std::max(4, segments * 2 / 3);
-    addSphere(material, bone, place(from, {fromRadius, fromRadius, fromRadius}), segments, rings);
-    addSphere(material, bone, place(to, {toRadius, toRadius, toRadius}), segments, rings);
+    // The outline from the pole at `from` to the pole at `to`: a quarter circle at each end
+    // joined by the straight flank. Each point: distance along the axis, distance from it,
+    // and the normal's parts along and away from the axis.
+    struct OutlinePoint {
+        float along, out, normalAlong, normalOut;
+    };
+    std::vector<OutlinePoint> outline;
+    const int arcSteps = std::max(2, segments / 4);
+    for (int k = 0; k <= arcSteps; ++k) {
+        const float a = 0.5f * kPi * (static_cast<float>(k) / arcSteps - 1.f); // -90 to 0 degrees
+        outline.push_back({std::sin(a) * fromRadius, std::cos(a) * fromRadius, std::sin(a), std::cos(a)});
+    }
+    for (int k = 0; k <= arcSteps; ++k) {
+        const float a = 0.5f * kPi * static_cast<float>(k) / arcSteps; // 0 to 90 degrees
+        outline.push_back({length + std::sin(a) * toRadius, std::cos(a) * toRadius, std::sin(a), std::cos(a)});
+    }
+    auto point = [&](const OutlinePoint& o, int segment) {
+        const float theta = 2.f * kPi * (segment % segments) / segments;
+        const vector3df radial = side * std::cos(theta) + third * std::sin(theta);
+        return vertexAt(from + axis * o.along + radial * o.out, axis * o.normalAlong + radial * o.normalOut);
+    };
+    const matrix4 identity;
+    for (size_t i = 0; i + 1 < outline.size(); ++i)
+        for (int j = 0; j < segments; ++j) {
+            const Vertex a = point(outline[i], j), b = point(outline[i], j + 1);
+            const Vertex c = point(outline[i + 1], j + 1), d = point(outline[i + 1], j);
+            addTransformedTriangle(material, bone, identity, identity, false, a, b, c);
+            addTransformedTriangle(material, bone, identity, identity, false, a, c, d);
+        }
 }
 
 void Model::addTriangle(int material, int bone, const vector3df& a, const vector3df& b, const vector3df& c,
@@ -203,6 +229,45 @@ void Model::rotateAll(const matrix4& rotation) {
         for (RotationKey& key : bone.keys)
             rotation.rotateVect(key.axis);
     }
+}
+
+namespace {
+// Rounds to a fixed step so that corners computed along different paths still match.
+int quantized(float value, float step) { return static_cast<int>(std::lround(value / step)); }
+} // namespace
+
+IndexedTriangles shareCorners(const std::vector<const Triangle*>& triangles) {
+    constexpr float kPositionStep = 1e-5f, kNormalStep = 1e-4f, kUvStep = 1e-6f;
+    using Key = std::array<int, 12>;
+    std::map<Key, int> indexOf;
+    IndexedTriangles out;
+    for (const Triangle* tri : triangles)
+        for (const Vertex& v : tri->v) {
+            const Key key{tri->material,
+                          tri->bone,
+                          quantized(v.pos.X, kPositionStep),
+                          quantized(v.pos.Y, kPositionStep),
+                          quantized(v.pos.Z, kPositionStep),
+                          quantized(v.normal.X, kNormalStep),
+                          quantized(v.normal.Y, kNormalStep),
+                          quantized(v.normal.Z, kNormalStep),
+                          quantized(v.uv.X, kUvStep),
+                          quantized(v.uv.Y, kUvStep),
+                          quantized(v.uv2.X, kUvStep),
+                          quantized(v.uv2.Y, kUvStep)};
+            const auto found = indexOf.find(key);
+            if (found != indexOf.end()) {
+                out.indices.push_back(found->second);
+                continue;
+            }
+            const int index = static_cast<int>(out.vertices.size());
+            indexOf.emplace(key, index);
+            out.vertices.push_back(&v);
+            out.vertexBones.push_back(tri->bone);
+            out.vertexMaterials.push_back(tri->material);
+            out.indices.push_back(index);
+        }
+    return out;
 }
 
 void addSwing(Model& model, int bone, const vector3df& axis, float centreDegrees, float amplitudeDegrees,

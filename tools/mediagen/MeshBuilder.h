@@ -78,14 +78,15 @@ public:
     void addKey(int bone, int frame, const vector3df& axis, float degrees);
 
     // Primitives, already in model space through the transform t.
-    void addSphere(int material, int bone, const matrix4& t, int segments = 14, int rings = 9);
+    // Segments and rings: size them by how large the part shows on screen.
+    void addSphere(int material, int bone, const matrix4& t, int segments = 10, int rings = 7);
     // Unit height along +y (0..1), radii at the bottom and the top; caps close the ends.
     void addCylinder(int material, int bone, const matrix4& t, float bottomRadius, float topRadius,
-                     int segments = 10, bool caps = true);
+                     int segments = 8, bool caps = true);
     void addBox(int material, int bone, const matrix4& t); // unit cube centred on 0
-    // A tapered round limb from one point to another, rounded at both ends.
+    // A tapered round limb from one point to another: one closed capsule, rounded at both ends.
     void addLimb(int material, int bone, const vector3df& from, const vector3df& to, float fromRadius,
-                 float toRadius, int segments = 10);
+                 float toRadius, int segments = 8);
     void addTriangle(int material, int bone, const vector3df& a, const vector3df& b, const vector3df& c,
                      bool doubleSided = false);
     // Corners in order around the quad; the front is the side the triangle rule gives.
@@ -118,6 +119,17 @@ private:
     bool twoTextureSets_ = false;
     std::string paletteTexture_;
 };
+
+// Triangles with their corners shared: each distinct corner once, and three indices per
+// triangle. Corners are shared only when material, bone, position, normal and texture
+// coordinates all match (to within rounding), so the shading and mapping stay as they were.
+struct IndexedTriangles {
+    std::vector<const Vertex*> vertices; // the first of each group of equal corners
+    std::vector<int> indices;
+    std::vector<int> vertexBones;        // bone of each vertex
+    std::vector<int> vertexMaterials;    // material of each vertex
+};
+IndexedTriangles shareCorners(const std::vector<const Triangle*>& triangles);
 
 // Keys for a swing of centre + amplitude * sin(2 pi (t + phase)) about axis over one loop of
 // loopFrames, keysPerLoop keys, plus a spare key one frame after the loop: the engine never

@@ -25,43 +25,43 @@ void addArm(Model& m, const PersonMaterials& mat, int bone, float side) {
     const vector3df shoulder(side * kShoulderLeft.X, kShoulderLeft.Y, 0.f);
     const vector3df elbow(side * 0.25f, 0.24f, 0.f);
     const vector3df wrist(side * 0.262f, 0.0f, 0.f);
-    m.addLimb(mat.shirt, bone, shoulder, elbow, 0.058f, 0.05f);
-    m.addLimb(mat.skin, bone, elbow, wrist, 0.042f, 0.036f);
-    m.addSphere(mat.skin, bone, place({side * 0.265f, -0.055f, 0.f}, {0.048f, 0.062f, 0.04f}), 10, 7);
+    m.addLimb(mat.shirt, bone, shoulder, elbow, 0.058f, 0.05f, 8);
+    m.addLimb(mat.skin, bone, elbow, wrist, 0.042f, 0.036f, 7);
+    m.addSphere(mat.skin, bone, place({side * 0.265f, -0.055f, 0.f}, {0.048f, 0.062f, 0.04f}), 8, 5);
     // thumb
-    m.addSphere(mat.skin, bone, place({side * 0.232f, -0.035f, 0.025f}, {0.018f, 0.03f, 0.016f}), 8, 5);
+    m.addSphere(mat.skin, bone, place({side * 0.232f, -0.035f, 0.025f}, {0.018f, 0.03f, 0.016f}), 6, 4);
 }
 
 void addLeg(Model& m, const PersonMaterials& mat, int bone, float side) {
     const vector3df hip(side * kHipLeft.X, kHipLeft.Y, 0.f);
     const vector3df knee(side * 0.1f, -0.44f, 0.f);
     const vector3df ankle(side * 0.105f, -0.8f, 0.f);
-    m.addLimb(mat.trousers, bone, hip, knee, 0.08f, 0.066f);
-    m.addLimb(mat.trousers, bone, knee, ankle, 0.066f, 0.055f);
-    m.addSphere(mat.shoes, bone, place({side * 0.108f, -0.852f, 0.025f}, {0.062f, 0.048f, 0.075f}), 10, 7);
+    m.addLimb(mat.trousers, bone, hip, knee, 0.08f, 0.066f, 8);
+    m.addLimb(mat.trousers, bone, knee, ankle, 0.066f, 0.055f, 8);
+    m.addSphere(mat.shoes, bone, place({side * 0.108f, -0.852f, 0.025f}, {0.062f, 0.048f, 0.075f}), 8, 5);
 }
 
 void addHead(Model& m, const PersonMaterials& mat, int bone) {
     const vector3df centre(0.f, 0.745f, 0.f);
-    m.addLimb(mat.skin, bone, {0.f, 0.54f, 0.f}, {0.f, 0.64f, 0.f}, 0.048f, 0.045f);
-    m.addSphere(mat.skin, bone, place(centre, {0.118f, 0.15f, 0.082f}), 18, 12);
+    m.addLimb(mat.skin, bone, {0.f, 0.54f, 0.f}, {0.f, 0.64f, 0.f}, 0.048f, 0.045f, 8);
+    m.addSphere(mat.skin, bone, place(centre, {0.118f, 0.15f, 0.082f}), 12, 8);
     // ears
     for (float side : {-1.f, 1.f})
-        m.addSphere(mat.skin, bone, place({side * 0.118f, 0.74f, -0.005f}, {0.022f, 0.035f, 0.018f}), 8, 5);
+        m.addSphere(mat.skin, bone, place({side * 0.118f, 0.74f, -0.005f}, {0.022f, 0.035f, 0.018f}), 6, 4);
     // Hair: a cap over the top and the back, with a fringe.
-    m.addSphere(mat.hair, bone, place({0.f, 0.8f, -0.012f}, {0.126f, 0.1f, 0.087f}), 16, 10);
-    m.addSphere(mat.hair, bone, place({0.f, 0.74f, -0.035f}, {0.121f, 0.13f, 0.06f}), 14, 9);
+    m.addSphere(mat.hair, bone, place({0.f, 0.8f, -0.012f}, {0.126f, 0.1f, 0.087f}), 12, 7);
+    m.addSphere(mat.hair, bone, place({0.f, 0.74f, -0.035f}, {0.121f, 0.13f, 0.06f}), 10, 6);
     for (float x : {-0.06f, 0.f, 0.06f})
-        m.addSphere(mat.hair, bone, place({x, 0.84f, 0.045f}, {0.05f, 0.035f, 0.035f}, {0, 0, x * 200.f}), 8, 5);
+        m.addSphere(mat.hair, bone, place({x, 0.84f, 0.045f}, {0.05f, 0.035f, 0.035f}, {0, 0, x * 200.f}), 6, 4);
     // Wide eyes, raised brows, open mouth: panic.
     for (float side : {-1.f, 1.f}) {
-        m.addSphere(mat.eyeWhite, bone, place({side * 0.046f, 0.758f, 0.064f}, {0.034f, 0.04f, 0.02f}), 12, 8);
-        m.addSphere(mat.pupil, bone, place({side * 0.042f, 0.752f, 0.081f}, {0.014f, 0.016f, 0.006f}), 8, 5);
+        m.addSphere(mat.eyeWhite, bone, place({side * 0.046f, 0.758f, 0.064f}, {0.034f, 0.04f, 0.02f}), 8, 6);
+        m.addSphere(mat.pupil, bone, place({side * 0.042f, 0.752f, 0.081f}, {0.014f, 0.016f, 0.006f}), 6, 4);
         m.addBox(mat.hair, bone,
                  place({side * 0.05f, 0.815f, 0.072f}, {0.05f, 0.013f, 0.012f}, {0.f, 0.f, side * -18.f}));
     }
-    m.addSphere(mat.skin, bone, place({0.f, 0.71f, 0.075f}, {0.022f, 0.026f, 0.018f}), 8, 6); // nose
-    m.addSphere(mat.mouth, bone, place({0.f, 0.652f, 0.06f}, {0.04f, 0.03f, 0.022f}), 12, 8);
+    m.addSphere(mat.skin, bone, place({0.f, 0.71f, 0.075f}, {0.022f, 0.026f, 0.018f}), 6, 4); // nose
+    m.addSphere(mat.mouth, bone, place({0.f, 0.652f, 0.06f}, {0.04f, 0.03f, 0.022f}), 8, 6);
 }
 
 } // namespace
@@ -87,10 +87,10 @@ Model buildPerson() {
     const int legRight = m.addBone("leg_r", torso, mirrored(kHipLeft));
 
     // Torso: shirt from the belt to the shoulders, trousers' seat below.
-    m.addCylinder(mat.shirt, torso, place({0.f, -0.01f, 0.f}, {1.f, 0.55f, 0.48f}), 0.165f, 0.2f, 16, false);
-    m.addSphere(mat.shirt, torso, place({0.f, 0.5f, 0.f}, {0.215f, 0.085f, 0.095f}), 16, 8);
-    m.addSphere(mat.trousers, torso, place({0.f, -0.05f, 0.f}, {0.175f, 0.1f, 0.085f}), 16, 8);
-    m.addCylinder(mat.belt, torso, place({0.f, -0.03f, 0.f}, {1.f, 0.045f, 0.5f}), 0.172f, 0.17f, 16, false);
+    m.addCylinder(mat.shirt, torso, place({0.f, -0.01f, 0.f}, {1.f, 0.55f, 0.48f}), 0.165f, 0.2f, 12, false);
+    m.addSphere(mat.shirt, torso, place({0.f, 0.5f, 0.f}, {0.215f, 0.085f, 0.095f}), 12, 6);
+    m.addSphere(mat.trousers, torso, place({0.f, -0.05f, 0.f}, {0.175f, 0.1f, 0.085f}), 12, 6);
+    m.addCylinder(mat.belt, torso, place({0.f, -0.03f, 0.f}, {1.f, 0.045f, 0.5f}), 0.172f, 0.17f, 12, false);
 
     addHead(m, mat, head);
     addArm(m, mat, armLeft, 1.f);
@@ -122,29 +122,29 @@ Model buildInterior() {
 
     // The opened front, just in front of the shirt (which reaches z = 0.1), with torn
     // bloody edges around a dark hollow.
-    m.addSphere(blood, -1, place({0.f, 0.23f, 0.085f}, {0.2f, 0.33f, 0.03f}), 18, 10);
+    m.addSphere(blood, -1, place({0.f, 0.23f, 0.085f}, {0.2f, 0.33f, 0.03f}), 12, 7);
     for (float side : {-1.f, 1.f})
-        m.addSphere(blood, -1, place({side * 0.12f, 0.05f, 0.09f}, {0.08f, 0.1f, 0.025f}, {0, 0, side * 30.f}), 10, 6);
-    m.addSphere(cavity, -1, place({0.f, 0.25f, 0.1f}, {0.16f, 0.28f, 0.022f}), 18, 10);
+        m.addSphere(blood, -1, place({side * 0.12f, 0.05f, 0.09f}, {0.08f, 0.1f, 0.025f}, {0, 0, side * 30.f}), 8, 5);
+    m.addSphere(cavity, -1, place({0.f, 0.25f, 0.1f}, {0.16f, 0.28f, 0.022f}), 12, 7);
     for (float side : {-1.f, 1.f})
-        m.addSphere(lung, -1, place({side * 0.08f, 0.34f, 0.112f}, {0.07f, 0.13f, 0.02f}), 12, 8);
-    m.addSphere(heart, -1, place({0.02f, 0.27f, 0.128f}, {0.055f, 0.062f, 0.02f}, {0, 0, -25.f}), 12, 8);
-    m.addSphere(liver, -1, place({-0.05f, 0.15f, 0.12f}, {0.09f, 0.05f, 0.018f}, {0, 0, 12.f}), 12, 8);
+        m.addSphere(lung, -1, place({side * 0.08f, 0.34f, 0.112f}, {0.07f, 0.13f, 0.02f}), 8, 6);
+    m.addSphere(heart, -1, place({0.02f, 0.27f, 0.128f}, {0.055f, 0.062f, 0.02f}, {0, 0, -25.f}), 8, 6);
+    m.addSphere(liver, -1, place({-0.05f, 0.15f, 0.12f}, {0.09f, 0.05f, 0.018f}, {0, 0, 12.f}), 8, 6);
     // Coiled guts: a zigzag of fat pink tubes, one loop hanging out.
     const vector3df coil[] = {{-0.1f, 0.09f, 0.125f}, {0.1f, 0.085f, 0.128f}, {0.105f, 0.03f, 0.128f},
                               {-0.105f, 0.025f, 0.126f}, {-0.1f, -0.035f, 0.125f}, {0.09f, -0.04f, 0.13f},
                               {0.06f, -0.14f, 0.135f}, {-0.02f, -0.12f, 0.135f}};
     for (size_t i = 0; i + 1 < sizeof coil / sizeof coil[0]; ++i)
-        m.addLimb(gut, -1, coil[i], coil[i + 1], 0.03f, 0.03f, 8);
+        m.addLimb(gut, -1, coil[i], coil[i + 1], 0.03f, 0.03f, 6);
     // Three pairs of ribs over the chest and the breastbone.
-    m.addLimb(rib, -1, {0.f, 0.47f, 0.145f}, {0.f, 0.29f, 0.145f}, 0.014f, 0.012f, 6);
+    m.addLimb(rib, -1, {0.f, 0.47f, 0.145f}, {0.f, 0.29f, 0.145f}, 0.014f, 0.012f, 5);
     for (int i = 0; i < 3; ++i) {
         const float y = 0.45f - 0.07f * i;
         for (float side : {-1.f, 1.f}) {
             const vector3df start(0.f, y, 0.145f), middle(side * 0.085f, y - 0.012f, 0.15f);
             const vector3df end(side * 0.15f, y - 0.05f, 0.13f);
-            m.addLimb(rib, -1, start, middle, 0.011f, 0.012f, 6);
-            m.addLimb(rib, -1, middle, end, 0.012f, 0.01f, 6);
+            m.addLimb(rib, -1, start, middle, 0.011f, 0.012f, 5);
+            m.addLimb(rib, -1, middle, end, 0.012f, 0.01f, 5);
         }
     }
     return m;

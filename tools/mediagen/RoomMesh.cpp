@@ -23,6 +23,10 @@ constexpr float kBackRoomHalfWidth = 2.f, kBackRoomFloor = 5.6f, kBackRoomCeilin
 constexpr float kBackRoomDepth = 4.5f, kRevealDepth = 0.25f;
 // Repeats of the detail map: one every two units.
 constexpr float kDetailTile = 0.5f;
+// The game's one light is far off (the wall gets its ambient part only, the lawn is lit to
+// full), so flat surfaces need no subdivision for shading: the lawn keeps a coarse grid only
+// so that its triangles stay of a modest size.
+constexpr float kFloorCell = 5.5f;
 
 using UvFunction = std::function<void(const vector3df&, Vertex&)>;
 
@@ -44,14 +48,12 @@ void addWorldQuad(Model& model, int material, const vector3df corners[4], const 
     }
 }
 
-// Grid lines at every whole unit plus the given extra positions, sorted.
-std::vector<float> gridLines(float from, float to, std::initializer_list<float> extra = {},
-                             const std::vector<float>& more = {}) {
+// The ends, the given cuts and a line every `step` in between, sorted.
+std::vector<float> gridLines(float from, float to, const std::vector<float>& cuts, float step) {
     std::set<float> lines{from, to};
-    for (float x = std::ceil(from); x < to; x += 1.f)
+    for (float x = from + step; x < to - 1e-3f; x += step)
         lines.insert(x);
-    lines.insert(extra.begin(), extra.end());
-    lines.insert(more.begin(), more.end());
+    lines.insert(cuts.begin(), cuts.end());
     return {lines.begin(), lines.end()};
 }
 
@@ -68,8 +70,10 @@ void addWall(Model& model, int material) {
         windowEdges.push_back(c - kWindowHalfWidth);
         windowEdges.push_back(c + kWindowHalfWidth);
     }
-    const std::vector<float> xs = gridLines(kWallLeft, kWallRight, {}, windowEdges);
-    const std::vector<float> ys = gridLines(0.f, kWallTop, {kWindowBottom, kWindowTop});
+    // Only the window edges cut the wall into rectangles.
+    const float uncut = kWallRight - kWallLeft;
+    const std::vector<float> xs = gridLines(kWallLeft, kWallRight, windowEdges, uncut);
+    const std::vector<float> ys = gridLines(0.f, kWallTop, {kWindowBottom, kWindowTop}, uncut);
     const UvFunction uvs = [](const vector3df& p, Vertex& v) {
         v.uv = vector2df((p.X - kWallLeft) / (kWallRight - kWallLeft), 1.f - p.Y / kWallTop);
         v.uv2 = vector2df(p.X * kDetailTile, -p.Y * kDetailTile);
@@ -85,8 +89,8 @@ void addWall(Model& model, int material) {
 }
 
 void addFloor(Model& model, int material) {
-    const std::vector<float> xs = gridLines(kFloorLeft, kFloorRight);
-    const std::vector<float> zs = gridLines(kFloorFar, kFloorNear);
+    const std::vector<float> xs = gridLines(kFloorLeft, kFloorRight, {}, kFloorCell);
+    const std::vector<float> zs = gridLines(kFloorFar, kFloorNear, {}, kFloorCell);
     const UvFunction uvs = [](const vector3df& p, Vertex& v) {
         // Seen from the camera, -x is on the right: the canvas runs from +x to -x.
         v.uv = vector2df(1.f - (p.X - kFloorLeft) / (kFloorRight - kFloorLeft),
@@ -105,9 +109,9 @@ struct BackRoomMaterials {
     int walls, floor, ceiling, lamp, frame, door;
 };
 
-// An axis-aligned rectangle facing along +axis or -axis, subdivided for vertex lighting.
+// An axis-aligned rectangle facing along +axis or -axis, cut into cells of at most step.
 void addPanel(Model& model, int material, const vector3df& lo, const vector3df& hi, const vector3df& normal,
-              float step = 1.f) {
+              float step = 100.f) {
     const UvFunction uvs = [](const vector3df& p, Vertex& v) {
         v.uv = vector2df(p.X + p.Z, -p.Y);
         v.uv2 = vector2df((p.X + p.Z) * kDetailTile * 2.f, -p.Y * kDetailTile * 2.f);

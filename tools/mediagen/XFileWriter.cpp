@@ -47,24 +47,26 @@ std::string meshOf(const Model& model, int bone, const vector3df& pivot, const s
             ordered.push_back(static_cast<int>(m));
         }
 
-    const size_t vertexCount = tris.size() * 3;
+    const IndexedTriangles indexed = shareCorners(tris);
+    const size_t vertexCount = indexed.vertices.size();
     std::string s = "Mesh " + name + " {\n" + std::to_string(vertexCount) + ";\n";
     for (size_t i = 0; i < vertexCount; ++i)
-        s += triple(tris[i / 3]->v[i % 3].pos - pivot, ";") + (i + 1 < vertexCount ? ";,\n" : ";;\n");
+        s += triple(indexed.vertices[i]->pos - pivot, ";") + (i + 1 < vertexCount ? ";,\n" : ";;\n");
+    // The normals share the vertices' indices, so the faces are written the same way twice.
     std::string faces = std::to_string(tris.size()) + ";\n";
     for (size_t t = 0; t < tris.size(); ++t)
-        faces += "3;" + std::to_string(3 * t) + "," + std::to_string(3 * t + 1) + "," +
-                 std::to_string(3 * t + 2) + (t + 1 < tris.size() ? ";,\n" : ";;\n");
+        faces += "3;" + std::to_string(indexed.indices[3 * t]) + "," + std::to_string(indexed.indices[3 * t + 1]) +
+                 "," + std::to_string(indexed.indices[3 * t + 2]) + (t + 1 < tris.size() ? ";,\n" : ";;\n");
     s += faces;
     s += "MeshNormals {\n" + std::to_string(vertexCount) + ";\n";
     for (size_t i = 0; i < vertexCount; ++i)
-        s += triple(tris[i / 3]->v[i % 3].normal, ";") + (i + 1 < vertexCount ? ";,\n" : ";;\n");
+        s += triple(indexed.vertices[i]->normal, ";") + (i + 1 < vertexCount ? ";,\n" : ";;\n");
     s += faces + "}\n";
     const bool palette = !model.paletteTexture().empty();
     if (palette) {
         s += "MeshTextureCoords {\n" + std::to_string(vertexCount) + ";\n";
         for (size_t i = 0; i < vertexCount; ++i) {
-            const vector2df uv = paletteUv(tris[i / 3]->material);
+            const vector2df uv = paletteUv(indexed.vertices.empty() ? 0 : indexed.vertexMaterials[i]);
             s += num(uv.X) + ";" + num(uv.Y) + (i + 1 < vertexCount ? ";,\n" : ";;\n");
         }
         s += "}\n";
