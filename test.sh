@@ -10,5 +10,5 @@ cd build
 # Unit tests need no display and run in parallel; render and end-to-end tests share one
 # screen, focus and pointer, so they run one at a time.
 ctest -L unit --output-on-failure -j"$(nproc)"
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
   ctest -L 'render|e2e' --output-on-failure -j1

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     game->start();
 
     std::vector<double> workMs;
+    std::vector<double> logicMs; // collect and update, without drawing
     std::vector<size_t> splatsPerFrame;
     const double step = 1.0 / 60.0;
     u32 now = 1000;
@@ -88,9 +89,12 @@ int main(int argc, char** argv) {
         game->frameSeconds = step;
         game->collectYields();
         manager.update(game->totalTime, step);
+        const auto updated = std::chrono::steady_clock::now();
         splatsPerFrame.push_back(pendingSplats(manager));
         game->drawPlayingFrame();
-        workMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto drawn = std::chrono::steady_clock::now();
+        workMs.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
+        logicMs.push_back(std::chrono::duration<double, std::milli>(updated - start).count());
     }
 
     rusage usage{};
@@ -104,6 +108,8 @@ int main(int argc, char** argv) {
                 game->targetManager->targets.size(), device->getVideoDriver()->getName());
     std::printf("frame work p50 %.2f ms, p99 %.2f ms, max %.2f ms (budget %.2f ms)\n",
                 percentile(workMs, 0.5), percentile(workMs, 0.99), percentile(workMs, 1.0), kBudgetMs);
+    std::printf("of which collect + update: p50 %.2f ms, p99 %.2f ms\n", percentile(logicMs, 0.5),
+                percentile(logicMs, 0.99));
     std::printf("splats painted per frame: mean %.1f, max %zu\n",
                 static_cast<double>(totalSplats) / frames, maxSplats);
     std::printf("peak memory (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);

@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libzip-dev
   libgtest-dev
+  libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
   xvfb xdotool imagemagick x11-utils
 )
 

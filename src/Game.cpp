@@ -70,6 +70,8 @@ Game::~Game() {
         device->setEventReceiver(nullptr);
     delete targetManager;
     delete bars;
+    // The handle holds a reference of ours; give it back before the sound engine goes.
+    stopMusic();
     releaseCanvas(wallCanvas);
     releaseCanvas(wallCanvasBack);
     releaseCanvas(floorCanvas);

@@ -160,6 +160,32 @@ std::vector<std::string> currentEnvironment() {
 
 std::string envName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
+// An X server resets when its last client disconnects and refuses connections meanwhile, so
+// a game or xdotool started right after another one closed could fail to connect. This
+// process keeps one connection open (until it exits) whenever it drives the display.
+class HeldDisplay {
+public:
+    ~HeldDisplay() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    Display* get() {
+        if (!display_ && std::getenv("DISPLAY"))
+            pollUntil([&] { return (display_ = XOpenDisplay(nullptr)) != nullptr; }, kConnectTimeoutSeconds,
+                      std::chrono::milliseconds(50));
+        return display_;
+    }
+
+private:
+    static constexpr double kConnectTimeoutSeconds = 5.0;
+    Display* display_ = nullptr;
+};
+
+Display* heldDisplay() {
+    static HeldDisplay held;
+    return held.get();
+}
+
 } // namespace
 
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds) {
@@ -241,6 +267,7 @@ video::SColor Screenshot::pixel(int x, int y) const {
 }
 
 Screenshot takeScreenshot(const std::string& pngPath) {
+    heldDisplay();
     // PNG24: plain 8-bit RGB, whatever the picture holds.
     const CommandResult shot = runCommand({"import", "-window", "root", "PNG24:" + pngPath}, kScreenshotTimeoutSeconds);
     if (!shot.ok()) {
@@ -253,6 +280,7 @@ Screenshot takeScreenshot(const std::string& pngPath) {
 // --- X windows and input -----------------------------------------------------------------
 
 XWindow XWindow::find(const std::string& titleRegex, double timeoutSeconds) {
+    heldDisplay();
     unsigned long id = 0;
     pollUntil(
         [&] {
@@ -298,6 +326,7 @@ bool XWindow::geometry(int* x, int* y, int* width, int* height) const {
 }
 
 bool moveMouse(int x, int y) {
+    heldDisplay();
     // No --sync: it waits forever when the pointer is already there. XTEST moves are done by
     // the time xdotool exits; the location read back confirms it.
     if (!runCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, kXdotoolTimeoutSeconds).ok())
@@ -308,15 +337,17 @@ bool moveMouse(int x, int y) {
 }
 
 bool clickMouse(int button) {
+    heldDisplay();
     return runCommand({"xdotool", "click", std::to_string(button)}, kXdotoolTimeoutSeconds).ok();
 }
 
 bool pressKey(const std::string& keyName) {
+    heldDisplay();
     return runCommand({"xdotool", "key", keyName}, kXdotoolTimeoutSeconds).ok();
 }
 
 bool pointerIsHidden() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = heldDisplay();
     if (!display)
         return false;
     bool hidden = false;
@@ -331,7 +362,6 @@ bool pointerIsHidden() {
             XFree(cursor);
         }
     }
-    XCloseDisplay(display);
     return hidden;
 }
 
@@ -345,6 +375,7 @@ std::string unusedDisplay() {
 }
 
 OtherWindow::OtherWindow() {
+    heldDisplay();
     static int count = 0;
     const std::string title = "Other window " + std::to_string(getpid()) + "-" + std::to_string(++count);
     const int devNull = openDevNull();
@@ -407,6 +438,7 @@ void GameProcess::prepareDirectory() {
 bool GameProcess::start() {
     if (dir_.empty())
         return false;
+    heldDisplay(); // ours, even when the child is given another DISPLAY
     if (running()) {
         std::fprintf(stderr, "GameProcess: already running\n");
         return false;

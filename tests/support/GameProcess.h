@@ -2,7 +2,9 @@
 // Drives the real game binary for end-to-end tests and benchmarks: a scratch run directory,
 // the child process, its X window (through xdotool), screenshots (ImageMagick's import of
 // the root window) and the files it writes. Every wait has a timeout; the destructor
-// kills what is still running and removes the scratch directory.
+// kills what is still running and removes the scratch directory. While it drives the
+// display, this process holds one X connection open, so the server never resets (and
+// refuses connections) between one client closing and the next starting.
 #include <irrlicht.h>
 #include <sys/types.h>
 

@@ -30,6 +30,19 @@ public:
     int hits = 0;
 };
 
+// The room's one light and fixed camera, as the game sets them up at start.
+inline void addLightAndCamera(irr::scene::ISceneManager* smgr) {
+    using namespace irr;
+    scene::ILightSceneNode* light = smgr->addLightSceneNode(
+        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f, -1);
+    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
+    light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
+    scene::ICameraSceneNode* camera =
+        smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
+    camera->setPosition(core::vector3df(0, 1, 10));
+    camera->setTarget(core::vector3df(0, 4, 0));
+}
+
 // Events as the device delivers them.
 inline irr::SEvent keyEvent(irr::EKEY_CODE key, bool pressedDown) {
     irr::SEvent event;
