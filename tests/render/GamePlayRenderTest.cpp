@@ -1,40 +1,16 @@
 // A person shot low during play, through the real main loop on OpenGL: the body is pinned to
 // the wall, slides down it, and its stain trail is painted into the wall canvas.
 #include "Person.h"
-#include "TestDevices.h"
 #include "TestGame.h"
-#include "sound/RecordingSoundEngine.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 using namespace irr;
-using testsupport::TestGame;
 
 namespace {
 
-class GamePlayRenderTest : public testsupport::GLDeviceTest {
+class GamePlayRenderTest : public testsupport::GLGameTest {
 protected:
-    void SetUp() override {
-        GLDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        device->getTimer()->setSpeed(0.0f);
-        device->getTimer()->start();
-        testsupport::addLightAndCamera(smgr);
-        game = new TestGame(device, &sounds);
-        game->highScoreFile = "/tmp/gorvane-play-test-" + std::to_string(getpid()) + ".yay";
-    }
-
-    void TearDown() override {
-        if (game)
-            std::remove(game->highScoreFile.c_str());
-        delete game;
-        GLDeviceTest::TearDown();
-    }
-
     // Runs the main loop for the given seconds of 20 ms frames.
     void play(double seconds) {
         for (int frame = 0; frame < seconds * 50; ++frame) {
@@ -43,21 +19,11 @@ protected:
         }
     }
 
-    static video::SColor canvasPixel(video::ITexture* canvas, s32 x, s32 y) {
-        const u32* pixels = static_cast<const u32*>(canvas->lock(video::ETLM_READ_ONLY));
-        const video::SColor colour(pixels[y * (canvas->getPitch() / 4) + x]);
-        canvas->unlock();
-        return colour;
-    }
-
     static int difference(video::SColor a, video::SColor b) {
         return std::abs(static_cast<int>(a.getRed()) - static_cast<int>(b.getRed())) +
                std::abs(static_cast<int>(a.getGreen()) - static_cast<int>(b.getGreen())) +
                std::abs(static_cast<int>(a.getBlue()) - static_cast<int>(b.getBlue()));
     }
-
-    sound::RecordingSoundEngine sounds;
-    TestGame* game = nullptr;
 };
 
 TEST_F(GamePlayRenderTest, PinnedPersonSlidesAndPaintsItsTrailIntoTheWall) {
@@ -97,7 +63,7 @@ TEST_F(GamePlayRenderTest, PinnedPersonSlidesAndPaintsItsTrailIntoTheWall) {
     const s32 yNow = 512 - static_cast<s32>(slidTo * 512 / 12);
     int stained = 0, rows = 0;
     for (s32 y = yPinned + 4; y < yNow - 4; y += 4, ++rows)
-        if (difference(canvasPixel(game->wallCanvas, x, y), wall->getPixel(x, y)) > 60)
+        if (difference(texturePixel(game->wallCanvas, x, y), wall->getPixel(x, y)) > 60)
             ++stained;
     wall->drop();
     ASSERT_GT(rows, 5);
