@@ -1,17 +1,10 @@
 // The splat canvases on OpenGL: where a splat lands, that splats add up, and that a new
 // game repaints the room clean. Canvas pixels are read back from the render targets.
-#include "TestDevices.h"
 #include "TestGame.h"
-#include "sound/RecordingSoundEngine.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <initializer_list>
-#include <unistd.h>
 
 using namespace irr;
-using testsupport::TestGame;
 
 namespace {
 
@@ -21,23 +14,14 @@ bool isMarker(video::SColor c) {
     return c.getRed() > 240 && c.getGreen() < 20 && c.getBlue() > 240;
 }
 
-class CanvasRenderTest : public testsupport::GLDeviceTest {
+class CanvasRenderTest : public testsupport::GLGameTest {
 protected:
     void SetUp() override {
-        GLDeviceTest::SetUp();
+        GLGameTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(driver->queryFeature(video::EVDF_RENDER_TO_TARGET));
-        game = new TestGame(device, &sounds);
-        game->highScoreFile = "/tmp/gorvane-canvas-test-" + std::to_string(getpid()) + ".yay";
         splat = makeSquare("marker32", 32, 32);
-    }
-
-    void TearDown() override {
-        if (game)
-            std::remove(game->highScoreFile.c_str());
-        delete game;
-        GLDeviceTest::TearDown();
     }
 
     video::ITexture* makeSquare(const char* name, u32 w, u32 h) {
@@ -57,13 +41,7 @@ protected:
         driver->endScene();
     }
 
-    static video::SColor pixel(video::ITexture* canvas, u32 x, u32 y) {
-        const u32* pixels = static_cast<const u32*>(canvas->lock(video::ETLM_READ_ONLY));
-        const u32 pitch = canvas->getPitch() / 4;
-        const video::SColor colour(pixels[y * pitch + x]);
-        canvas->unlock();
-        return colour;
-    }
+    static video::SColor pixel(video::ITexture* canvas, s32 x, s32 y) { return texturePixel(canvas, x, y); }
 
     // The square with its top-left corner at (x, y) is there, and nothing of it outside.
     void expectSquareAt(video::ITexture* canvas, s32 x, s32 y, s32 size) {
@@ -75,8 +53,6 @@ protected:
         EXPECT_FALSE(isMarker(pixel(canvas, x + size - 1, y + size)));
     }
 
-    sound::RecordingSoundEngine sounds;
-    TestGame* game = nullptr;
     video::ITexture* splat = nullptr;
 };
 
@@ -93,7 +69,7 @@ TEST_F(CanvasRenderTest, CanvasesAre512SquareAndShowTheCleanBasePictures) {
 
     video::IImage* wall = driver->createImageFromFile("wall.jpg");
     ASSERT_NE(wall, nullptr);
-    for (u32 y : {10u, 250u, 500u}) {
+    for (s32 y : {10, 250, 500}) {
         const video::SColor expected = wall->getPixel(y, y);
         const video::SColor actual = pixel(game->wallCanvas, y, y);
         EXPECT_NEAR(actual.getRed(), expected.getRed(), 2);

@@ -1,45 +1,19 @@
 // Layout of the title picture, the HUD and the game-over screen with the real pictures and
 // fonts on OpenGL, and a picture of the game-over screen for a person to look at.
-#include "TestDevices.h"
 #include "TestGame.h"
-#include "sound/RecordingSoundEngine.h"
-
-#include <cstdio>
-#include <string>
-#include <unistd.h>
 
 using namespace irr;
-using testsupport::TestGame;
 
 namespace {
 
-class GameScreensRenderTest : public testsupport::GLDeviceTest {
+class GameScreensRenderTest : public testsupport::GLGameTest {
 protected:
-    void SetUp() override {
-        GLDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        game = new TestGame(device, &sounds);
-        game->highScoreFile = "/tmp/gorvane-screens-test-" + std::to_string(getpid()) + ".yay";
-        std::remove(game->highScoreFile.c_str());
-    }
-
-    void TearDown() override {
-        if (game)
-            std::remove(game->highScoreFile.c_str());
-        delete game;
-        GLDeviceTest::TearDown();
-    }
-
     static core::position2d<s32> corner(gui::IGUIElement* element) {
         return element->getAbsolutePosition().UpperLeftCorner;
     }
     static core::position2d<s32> centre(gui::IGUIElement* element) {
         return element->getAbsolutePosition().getCenter();
     }
-
-    sound::RecordingSoundEngine sounds;
-    TestGame* game = nullptr;
 };
 
 TEST_F(GameScreensRenderTest, TitlePictureIsCentred) {

@@ -2,8 +2,13 @@
 // A Game whose window activity the test decides, and a target whose yields the test sets.
 #include "Game.h"
 #include "Target.h"
+#include "TestDevices.h"
+#include "sound/RecordingSoundEngine.h"
 
+#include <cstdio>
 #include <irrlicht.h>
+#include <string>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -28,6 +33,56 @@ public:
     void hitScore() override { score += 10; }
     void hitEffects(irr::core::line3df) override { ++hits; }
     int hits = 0;
+};
+
+// The room's one light and fixed camera, as the game sets them up at start.
+inline void addLightAndCamera(irr::scene::ISceneManager* smgr) {
+    using namespace irr;
+    scene::ILightSceneNode* light = smgr->addLightSceneNode(
+        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f, -1);
+    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
+    light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
+    scene::ICameraSceneNode* camera =
+        smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
+    camera->setPosition(core::vector3df(0, 1, 10));
+    camera->setTarget(core::vector3df(0, 4, 0));
+}
+
+// A game on an OpenGL window with the room's light and camera, the recording sound engine,
+// a high-score file of its own and a stopped clock that the test moves with setTime().
+class GLGameTest : public GLDeviceTest {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The loop starts a stopped timer; at speed 0 it still stands until the test moves it.
+        device->getTimer()->setSpeed(0.0f);
+        device->getTimer()->start();
+        addLightAndCamera(smgr);
+        game = new TestGame(device, &sounds);
+        game->highScoreFile = "/tmp/gorvane-test-" + std::to_string(getpid()) + ".yay";
+        std::remove(game->highScoreFile.c_str());
+    }
+
+    void TearDown() override {
+        if (game)
+            std::remove(game->highScoreFile.c_str());
+        delete game;
+        game = nullptr;
+        GLDeviceTest::TearDown();
+    }
+
+    // A pixel of a render target, read back from the GPU; rows run top-down.
+    static irr::video::SColor texturePixel(irr::video::ITexture* texture, irr::s32 x, irr::s32 y) {
+        const auto* pixels = static_cast<const irr::u32*>(texture->lock(irr::video::ETLM_READ_ONLY));
+        const irr::video::SColor colour(pixels[y * (texture->getPitch() / 4) + x]);
+        texture->unlock();
+        return colour;
+    }
+
+    sound::RecordingSoundEngine sounds;
+    TestGame* game = nullptr;
 };
 
 // Events as the device delivers them.

@@ -24,10 +24,10 @@ void shadeGlossy(ImageCanvas& canvas, float sigma, float gloss) {
             const float nLength = std::sqrt(gx * gx + gy * gy + 1.0f);
             const float nx = -gx / nLength, ny = -gy / nLength, nz = 1.0f / nLength;
             const float diffuse = std::fmax(0.0f, nx * lx + ny * ly + nz * lz);
-            const float spec = std::pow(std::fmax(0.0f, (nx * hx + ny * hy + nz * hz) / hLength), 24.0f) * gloss;
+            const float specular = std::pow(std::fmax(0.0f, (nx * hx + ny * hy + nz * hz) / hLength), 24.0f) * gloss;
             const float light = 0.45f + 0.75f * diffuse;
-            p.r = clamp01(p.r * light + spec);
-            p.g = clamp01(p.g * light + spec);
-            p.b = clamp01(p.b * light + spec);
+            p.r = clamp01(p.r * light + specular);
+            p.g = clamp01(p.g * light + specular);
+            p.b = clamp01(p.b * light + specular);
         }
 }
