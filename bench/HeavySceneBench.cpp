@@ -49,12 +49,7 @@ int main(int argc, char** argv) {
     device->getTimer()->setSpeed(0.0f);
     device->getTimer()->start();
     scene::ISceneManager* smgr = device->getSceneManager();
-    scene::ILightSceneNode* light = smgr->addLightSceneNode(
-        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f);
-    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
-    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode();
-    camera->setPosition(core::vector3df(0, 1, 10));
-    camera->setTarget(core::vector3df(0, 4, 0));
+    scene::ICameraSceneNode* camera = testsupport::addLightAndCamera(smgr);
 
     sound::RecordingSoundEngine sounds;
     srand(1234);

@@ -121,10 +121,7 @@ TEST_F(GLDeviceTest, RoomShowsWarmFacadeOverGreenLawn) {
         material.setTexture(1, driver->getTexture("wall3.jpg"));
         material.MaterialType = video::EMT_DETAIL_MAP;
     }
-    scene::ILightSceneNode* light =
-        smgr->addLightSceneNode(nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f), 40.0f);
-    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
-    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, core::vector3df(0, 1, 10), core::vector3df(0, 4, 0));
+    scene::ICameraSceneNode* camera = testsupport::addLightAndCamera(smgr);
     ASSERT_NE(camera, nullptr);
 
     driver->beginScene(true, true, kSky);

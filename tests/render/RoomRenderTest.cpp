@@ -21,13 +21,7 @@ protected:
         GLDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        scene::ILightSceneNode* light =
-            smgr->addLightSceneNode(nullptr, {20.f, 50.f, 0.f}, video::SColorf(0.8f, 0.8f, 0.8f), 40.f);
-        light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.f);
-        light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.f);
-        camera = smgr->addCameraSceneNode(nullptr, {0.f, 0.f, 0.f}, {0.f, 0.f, 100.f});
-        camera->setPosition({0.f, 1.f, 10.f});
-        camera->setTarget({0.f, 4.f, 0.f});
+        camera = testsupport::addLightAndCamera(smgr);
         room = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"));
         ASSERT_NE(room, nullptr);
         room->setRotation({-90.f, 0.f, 0.f});

@@ -36,14 +36,7 @@ protected:
         room->setMaterialTexture(1, driver->getTexture("wall3.jpg"));
         room->setMaterialType(video::EMT_DETAIL_MAP);
 
-        scene::ILightSceneNode* light =
-            smgr->addLightSceneNode(nullptr, vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f), 40.0f, -1);
-        light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
-        light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
-
-        camera = smgr->addCameraSceneNode(nullptr, vector3df(0, 0, 0), vector3df(0, 0, 100), -1);
-        camera->setPosition(kEye);
-        camera->setTarget(vector3df(0, 4, 0));
+        camera = testsupport::addLightAndCamera(smgr);
     }
     void TearDown() override {
         for (Target* target : targets)

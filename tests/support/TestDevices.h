@@ -15,6 +15,9 @@ std::string mediaPath(const std::string& name);
 // timer stopped at 0. Null when the device cannot be created.
 irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mountMedia = true);
 
+// The room's one light and fixed camera, as the game sets them up at start; gives the camera.
+irr::scene::ICameraSceneNode* addLightAndCamera(irr::scene::ISceneManager* smgr);
+
 class DeviceTest : public ::testing::Test {
 protected:
     explicit DeviceTest(irr::video::E_DRIVER_TYPE type) : type_(type) {}

@@ -35,19 +35,6 @@ public:
     int hits = 0;
 };
 
-// The room's one light and fixed camera, as the game sets them up at start.
-inline void addLightAndCamera(irr::scene::ISceneManager* smgr) {
-    using namespace irr;
-    scene::ILightSceneNode* light = smgr->addLightSceneNode(
-        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f, -1);
-    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
-    light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
-    scene::ICameraSceneNode* camera =
-        smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
-    camera->setPosition(core::vector3df(0, 1, 10));
-    camera->setTarget(core::vector3df(0, 4, 0));
-}
-
 // A game on an OpenGL window with the room's light and camera, the recording sound engine,
 // a high-score file of its own and a stopped clock that the test moves with setTime().
 class GLGameTest : public GLDeviceTest {
@@ -59,7 +46,7 @@ protected:
         // The loop starts a stopped timer; at speed 0 it still stands until the test moves it.
         device->getTimer()->setSpeed(0.0f);
         device->getTimer()->start();
-        addLightAndCamera(smgr);
+        testsupport::addLightAndCamera(smgr);
         game = new TestGame(device, &sounds);
         game->highScoreFile = "/tmp/gorvane-test-" + std::to_string(getpid()) + ".yay";
         std::remove(game->highScoreFile.c_str());
