@@ -15,19 +15,30 @@ constexpr time_t kFixedMtime = 1577836800; // 2020-01-01 00:00:00 UTC
 } // namespace
 
 MediaOutput::MediaOutput(const std::string& runDir)
-    : runDir_(runDir), stageDir_(runDir + "/.mediagen-stage") {
-    fs::create_directories(runDir_ + "/sfx");
-    fs::remove_all(stageDir_);
-    fs::create_directories(stageDir_);
+    : runDir_(runDir), stageDir_(runDir + "/.mediagen-stage"), device_(nullptr) {
+    std::error_code error;
+    fs::create_directories(runDir_ + "/sfx", error);
+    if (!error)
+        fs::remove_all(stageDir_, error);
+    if (!error)
+        fs::create_directories(stageDir_, error);
+    if (error) {
+        std::fprintf(stderr, "mediagen: cannot prepare the run directory %s: %s\n", runDir_.c_str(),
+                     error.message().c_str());
+        return;
+    }
     irr::SIrrlichtCreationParameters params;
     params.DriverType = irr::video::EDT_NULL;
     params.LoggingLevel = irr::ELL_WARNING;
     device_ = irr::createDeviceEx(params);
+    if (!device_)
+        std::fprintf(stderr, "mediagen: cannot create Irrlicht's NULL device\n");
 }
 
 MediaOutput::~MediaOutput() {
-    if (device_)
-        device_->drop();
+    if (!device_)
+        return; // never got going: leave whatever is in the run directory alone
+    device_->drop();
     std::error_code ignored;
     fs::remove_all(stageDir_, ignored);
 }

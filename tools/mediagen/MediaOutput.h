@@ -17,6 +17,9 @@ public:
     // A path under sfx/ to write a sound to (e.g. "shotgun2.wav").
     std::string soundPath(const std::string& name);
 
+    // False when the run directory could not be prepared (the reason is on stderr).
+    bool ready() const { return device_ != nullptr; }
+
     // A NULL-driver device for Irrlicht's image writers and loaders.
     irr::IrrlichtDevice* device() const { return device_; }
     irr::video::IVideoDriver* driver() const { return device_->getVideoDriver(); }

@@ -12,10 +12,8 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     MediaOutput out(argv[1]);
-    if (!out.device()) {
-        std::fprintf(stderr, "mediagen: cannot create Irrlicht's NULL device\n");
+    if (!out.ready())
         return 1;
-    }
     {
         // The archive's own note; also keeps it valid while generators are empty.
         std::FILE* note = std::fopen(out.archivePath("credits.txt").c_str(), "wb");
