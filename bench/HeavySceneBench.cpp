@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
                 percentile(workMs, 0.5), percentile(workMs, 0.99), percentile(workMs, 1.0), kBudgetMs);
     std::printf("of which collect + update: p50 %.2f ms, p99 %.2f ms\n", percentile(logicMs, 0.5),
                 percentile(logicMs, 0.99));
-    std::printf("splats painted per frame: mean %.1f, max %zu\n",
+    std::printf("splats handed to the canvases per frame: mean %.1f, max %zu\n",
                 static_cast<double>(totalSplats) / frames, maxSplats);
     std::printf("peak memory (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);
 

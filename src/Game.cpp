@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -505,6 +506,21 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
     const double X = position.X, Y = position.Y, Z = position.Z;
 
     const bool onWall = position.Y > 0.001f;
+    // Top-left corner in canvas pixels, whole numbers towards zero.
+    double left, top;
+    if (onWall) {
+        left = std::trunc(X * 512 / 16) - w / 2 + 256;
+        top = 512 - std::trunc(Y * 512 / 12) - h / 2;
+    } else {
+        left = 512 - std::trunc((X + 11) * 512 / 22) - w / 2;
+        top = 512 - std::trunc((Z + 4) * 512 / 22) - h / 2;
+    }
+    // A splat wholly off the canvas would change no pixel: skip the whole-canvas copy. Bodies
+    // blown away by a high shot leave such stains every frame, far outside the room.
+    if (left >= kCanvasSize || top >= kCanvasSize || left + w <= 0 || top + h <= 0)
+        return;
+    const s32 x = static_cast<s32>(left), y = static_cast<s32>(top);
+
     video::ITexture*& shown = onWall ? wallCanvas : floorCanvas;
     video::ITexture*& spare = onWall ? wallCanvasBack : floorCanvasBack;
     std::swap(shown, spare);
@@ -512,15 +528,6 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
     video::ITexture* source = spare;
     if (!target || !source)
         return;
-
-    s32 x, y;
-    if (onWall) {
-        x = static_cast<s32>(X * 512 / 16) - w / 2 + 256;
-        y = 512 - static_cast<s32>(Y * 512 / 12) - h / 2;
-    } else {
-        x = 512 - static_cast<s32>((X + 11) * 512 / 22) - w / 2;
-        y = 512 - static_cast<s32>((Z + 4) * 512 / 22) - h / 2;
-    }
 
     driver->setRenderTarget(target, false, false, video::SColor(0, 0, 0, 0));
     driver->draw2DImage(source, core::position2d<s32>(0, 0));

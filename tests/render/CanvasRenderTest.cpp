@@ -87,6 +87,17 @@ TEST_F(CanvasRenderTest, WallSplatLandsAtItsMappedCorner) {
     EXPECT_EQ(game->walls->getMaterial(0).getTexture(0), game->wallCanvas);
 }
 
+TEST_F(CanvasRenderTest, SplatsOffTheCanvasChangeNothing) {
+    video::ITexture* shown = game->wallCanvas;
+    // Far above the wall, as the stains of a body blown away by a high shot are.
+    paint({core::vector3df(2, 40, -30), core::vector3df(-300, 5, 0), core::vector3df(0, 12.8f, 0)});
+    EXPECT_EQ(game->wallCanvas, shown);
+    // Partly on the canvas: painted, clipped at the edge.
+    paint({core::vector3df(0, 12.2f, 0)});
+    EXPECT_NE(game->wallCanvas, shown);
+    EXPECT_TRUE(isMarker(pixel(game->wallCanvas, 256, 0)));
+}
+
 TEST_F(CanvasRenderTest, SplatAtFloorLevelGoesToTheFloor) {
     paint({core::vector3df(0, 0, 0)});
     expectSquareAt(game->floorCanvas, 256 - 16, 419 - 16, 32);
