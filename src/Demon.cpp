@@ -12,19 +12,11 @@ constexpr f32 kRoomHalfWidth = 10.0f;
 constexpr int kPoints = 100;
 constexpr int kFullnessRelief = 50;
 constexpr int kMaxShells = 4;
-
-void playOnce(sound::ISoundEngine* engine, const char* file) {
-    engine->play2D(file, false, false, false, sound::ESM_AUTO_DETECT, false);
-}
 } // namespace
 
 Demon::Demon(IrrlichtDevice* device, sound::ISoundEngine* soundEngine) : Target(device, soundEngine) {
     static const char* const sfx[] = {"sfx/demon0.wav", "sfx/demon1.wav"};
-    scene::IAnimatedMeshSceneNode* body = smgr->addAnimatedMeshSceneNode(
-        smgr->getMesh("demon.b3d"), nullptr, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
-        core::vector3df(1, 1, 1));
-    // Without the mesh an invisible node keeps the target working.
-    sn = body ? static_cast<scene::ISceneNode*>(body) : smgr->addEmptySceneNode(nullptr, -1);
+    scene::IAnimatedMeshSceneNode* body = createBody("demon.b3d");
     if (body)
         body->setAnimationSpeed(kAnimationSpeed);
     size = sn->getBoundingBox().getExtent();
@@ -37,7 +29,7 @@ Demon::Demon(IrrlichtDevice* device, sound::ISoundEngine* soundEngine) : Target(
     sn->setRotation(core::vector3df(0.0f, d * -90.0f, 0.0f));
     velocity.X = d * (rand() % 400 + 100) / 100.0f;
     acceleration.Y = (rand() % 300 + 200) / 100.0f;
-    playOnce(soundEngine, sfx[rand() % 2]);
+    sound::playOnce(soundEngine, sfx[rand() % 2]);
 }
 
 void Demon::secondUpdate(double) {
@@ -64,7 +56,7 @@ void Demon::hitScore() {
 
 void Demon::hitEffects(core::line3df) {
     dead = true;
-    playOnce(soundEngine, "sfx/demondie.wav");
+    sound::playOnce(soundEngine, "sfx/demondie.wav");
     emptySceneNode();
     const core::vector3df atNode(0, 0, 0);
     particleSpray(driver->getTexture("blood.tga"), nullptr, 0, atNode, core::vector3df(0, 0.0025f, 0.005f), 4000,

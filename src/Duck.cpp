@@ -22,20 +22,12 @@ void setAnimationSpeed(scene::ISceneNode* node, f32 framesPerSecond) {
     if (node->getType() == scene::ESNT_ANIMATED_MESH)
         static_cast<scene::IAnimatedMeshSceneNode*>(node)->setAnimationSpeed(framesPerSecond);
 }
-
-void playOnce(sound::ISoundEngine* engine, const char* file) {
-    engine->play2D(file, false, false, false, sound::ESM_AUTO_DETECT, false);
-}
 } // namespace
 
 Duck::Duck(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     : Target(device, soundEngine), heading(1.0f), wounded(false) {
-    scene::IAnimatedMeshSceneNode* body = smgr->addAnimatedMeshSceneNode(
-        smgr->getMesh("duck.x"), nullptr, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
-        core::vector3df(1, 1, 1));
-    // Without the mesh an invisible node keeps the target working.
-    sn = body ? static_cast<scene::ISceneNode*>(body) : smgr->addEmptySceneNode(nullptr, -1);
-    setAnimationSpeed(sn, kWalkAnimationSpeed);
+    if (scene::IAnimatedMeshSceneNode* body = createBody("duck.x"))
+        body->setAnimationSpeed(kWalkAnimationSpeed);
     size = sn->getBoundingBox().getExtent();
 
     const int side = rand() % 2;
@@ -46,7 +38,6 @@ Duck::Duck(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     sn->setRotation(core::vector3df(90.0f, heading * -90.0f, 0.0f));
     // The same small extra on both sides: slightly faster one way, slower the other.
     velocity.X = velocity.X + (rand() % 1000) / 10000.0f;
-    wounded = false;
 }
 
 void Duck::secondUpdate(double) {
@@ -71,7 +62,7 @@ void Duck::hitEffects(core::line3df) {
         wounded = true;
         velocity.X *= kWoundedSpeedFactor;
         setAnimationSpeed(sn, kWoundedAnimationSpeed);
-        playOnce(soundEngine, "sfx/squawk.wav");
+        sound::playOnce(soundEngine, "sfx/squawk.wav");
         scene::IParticleSystemSceneNode* bleeding =
             particleSpray(driver->getTexture("blood.tga"), nullptr, 0, atNode, core::vector3df(0, 0, -0.003f), 100,
                           10000, 1000, 0.4f);
@@ -84,7 +75,7 @@ void Duck::hitEffects(core::line3df) {
     score += kKillPoints;
     shellsGiven += kKillShells;
     dead = true;
-    playOnce(soundEngine, "sfx/squelch0.wav");
+    sound::playOnce(soundEngine, "sfx/squelch0.wav");
     emptySceneNode(); // the bleeding spray goes with the old node
     particleSpray(driver->getTexture("blood.tga"), nullptr, 0, atNode, core::vector3df(0, 0.0025f, 0.005f), 4000,
                   100, 2000, 0.4f);

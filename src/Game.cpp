@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace irr;
 
@@ -31,8 +29,15 @@ constexpr int kAdjectiveCount = 5;
 constexpr u32 kWallMaterial = 0;
 constexpr u32 kFloorMaterial = 1;
 
-void playOnce(sound::ISoundEngine* engine, const char* file) {
-    engine->play2D(file, false, false, false, sound::ESM_AUTO_DETECT, false);
+// Sizes in signed pixels, for screen arithmetic; a missing texture or font measures 0 by 0.
+core::dimension2d<s32> pixels(const core::dimension2d<u32>& size) {
+    return core::dimension2d<s32>(static_cast<s32>(size.Width), static_cast<s32>(size.Height));
+}
+core::dimension2d<s32> originalSize(video::ITexture* texture) {
+    return texture ? pixels(texture->getOriginalSize()) : core::dimension2d<s32>(0, 0);
+}
+core::dimension2d<s32> textSize(gui::IGUIFont* font, const wchar_t* text) {
+    return font ? pixels(font->getDimension(text)) : core::dimension2d<s32>(0, 0);
 }
 
 } // namespace
@@ -59,8 +64,6 @@ Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
         walls->setMaterialType(video::EMT_DETAIL_MAP);
     }
 
-    music = nullptr;
-    targetManager = nullptr;
     showFirstScreen();
     bars = new abm::AttributeBarManager(device);
     device->setEventReceiver(this);
@@ -89,14 +92,11 @@ void Game::showFirstScreen() {
     stopMusic();
     removeGameOverScreen();
 
-    const core::dimension2d<u32> screen = driver->getScreenSize();
-    const s32 cx = static_cast<s32>(screen.Width) / 2;
-    const s32 cy = static_cast<s32>(screen.Height) / 2;
+    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
     video::ITexture* intro = driver->getTexture("media/intro.png");
-    const core::dimension2d<u32> size = intro ? intro->getOriginalSize() : core::dimension2d<u32>();
-    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
-    titleImage = guienv->addImage(intro, core::position2d<s32>(cx - w / 2, cy - h / 2), true,
-                                  nullptr, -1, nullptr);
+    const core::dimension2d<s32> size = originalSize(intro);
+    titleImage = guienv->addImage(intro, core::position2d<s32>(screen.Width / 2 - size.Width / 2,
+                                                               screen.Height / 2 - size.Height / 2));
 }
 
 void Game::hideFirstScreen() {
@@ -160,14 +160,10 @@ bool Game::runOnce() {
         processed = true;
         frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
 
-        if (gameOver || !playing) {
-            driver->beginScene(true, true, kClearColour);
-            smgr->drawAll();
-            guienv->drawAll();
-            driver->endScene();
-        } else {
+        if (gameOver || !playing)
+            drawMenuFrame();
+        else
             collectYields();
-        }
         if (playing && targetManager)
             targetManager->update(totalTime, frameSeconds);
         if (playing && !gameOver) {
@@ -272,15 +268,22 @@ void Game::collectYields() {
         shells += gained;
         if (shells > kShellCap - 1) {
             shells = kShellCap;
-            playOnce(soundEngine, "sfx/chaching.wav");
+            sound::playOnce(soundEngine, "sfx/chaching.wav");
         } else {
-            playOnce(soundEngine, "sfx/shells.wav");
+            sound::playOnce(soundEngine, "sfx/shells.wav");
         }
     }
 
     removeHUD();
     createHUD();
     totalTime += frameSeconds;
+}
+
+void Game::drawMenuFrame() {
+    driver->beginScene(true, true, kClearColour);
+    smgr->drawAll();
+    guienv->drawAll();
+    driver->endScene();
 }
 
 void Game::drawPlayingFrame() {
@@ -320,11 +323,11 @@ void Game::endGame() {
 
 void Game::shoot() {
     if (shells <= 0) {
-        playOnce(soundEngine, "sfx/shotgunempty.wav");
+        sound::playOnce(soundEngine, "sfx/shotgunempty.wav");
         return;
     }
     createGunFlash();
-    playOnce(soundEngine, "sfx/shotgun2.wav");
+    sound::playOnce(soundEngine, "sfx/shotgun2.wav");
 
     const core::position2d<s32> mouse = device->getCursorControl()->getPosition();
     scene::ICameraSceneNode* camera = smgr->getActiveCamera();
@@ -341,12 +344,10 @@ void Game::shoot() {
 void Game::createGunFlash() {
     removeGunFlash();
     video::ITexture* bang = driver->getTexture("bang.tga");
-    const core::dimension2d<u32> size = bang ? bang->getOriginalSize() : core::dimension2d<u32>();
-    const core::dimension2d<u32> screen = driver->getScreenSize();
-    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
-    const s32 sw = static_cast<s32>(screen.Width), sh = static_cast<s32>(screen.Height);
-    gunFlash = guienv->addImage(bang, core::position2d<s32>(sw / 2 - w / 2, sh - h), true, nullptr,
-                                -1, nullptr);
+    const core::dimension2d<s32> size = originalSize(bang);
+    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
+    gunFlash = guienv->addImage(bang, core::position2d<s32>(screen.Width / 2 - size.Width / 2,
+                                                            screen.Height - size.Height));
 }
 
 void Game::removeGunFlash() {
@@ -360,41 +361,32 @@ void Game::drawCrosshair() {
     video::ITexture* crosshair = driver->getTexture("crosshair.tga");
     if (!crosshair)
         return;
-    const core::dimension2d<u32> size = crosshair->getSize();
-    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    const core::dimension2d<s32> size = pixels(crosshair->getSize());
     const core::position2d<s32> mouse = device->getCursorControl()->getPosition();
-    driver->draw2DImage(crosshair, core::position2d<s32>(mouse.X - w / 2, mouse.Y - h / 2),
-                        core::rect<s32>(0, 0, w, h), nullptr, kOpaqueWhite, true);
+    driver->draw2DImage(crosshair, core::position2d<s32>(mouse.X - size.Width / 2, mouse.Y - size.Height / 2),
+                        core::rect<s32>(0, 0, size.Width, size.Height), nullptr, kOpaqueWhite, true);
 }
 
 // ---------------------------------------------------------------------------
 // HUD and game-over screen
 
 void Game::createHUD() {
-    const core::dimension2d<u32> screen = driver->getScreenSize();
-    const s32 W = static_cast<s32>(screen.Width), H = static_cast<s32>(screen.Height);
-
     core::stringw text = L"SCORE ";
     text += score;
     gui::IGUIFont* font = guienv->getFont("scorefont.xml");
-    const core::dimension2d<u32> dim = font ? font->getDimension(text.c_str()) : core::dimension2d<u32>();
-    scoreText = guienv->addStaticText(
-        text.c_str(), core::rect<s32>(40, 20, 40 + static_cast<s32>(dim.Width), 20 + static_cast<s32>(dim.Height)),
-        false, false, nullptr, -1, false);
-    scoreText->setOverrideFont(font);
-    scoreText->setOverrideColor(kTextColour);
+    const core::dimension2d<s32> size = textSize(font, text.c_str());
+    scoreText = addText(text.c_str(), font, core::rect<s32>(40, 20, 40 + size.Width, 20 + size.Height));
 
+    // Icon 0 is the rightmost: the loaded shells fill the row from the right.
+    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
     video::ITexture* loaded = driver->getTexture("shell.png");
     video::ITexture* empty = driver->getTexture("shell2.png");
-    const core::dimension2d<u32> shellSize = loaded ? loaded->getOriginalSize() : core::dimension2d<u32>();
-    const s32 sw = static_cast<s32>(shellSize.Width), sh = static_cast<s32>(shellSize.Height);
-    s32 x = W - 20;
-    const s32 y = H - sh - 20;
+    const core::dimension2d<s32> icon = originalSize(loaded);
+    s32 x = screen.Width - 20;
+    const s32 y = screen.Height - icon.Height - 20;
     for (int i = 0; i < kShellCap; ++i) {
-        x -= sw;
-        shellImages.push_back(guienv->addImage(i < shells ? loaded : empty,
-                                               core::position2d<s32>(x, y), true, nullptr, -1,
-                                               nullptr));
+        x -= icon.Width;
+        shellImages.push_back(guienv->addImage(i < shells ? loaded : empty, core::position2d<s32>(x, y)));
     }
 }
 
@@ -408,27 +400,29 @@ void Game::removeHUD() {
     }
 }
 
+gui::IGUIStaticText* Game::addText(const wchar_t* text, gui::IGUIFont* font, const core::rect<s32>& box) {
+    gui::IGUIStaticText* label = guienv->addStaticText(text, box, false, false, nullptr, -1, false);
+    label->setOverrideFont(font);
+    label->setOverrideColor(kTextColour);
+    return label;
+}
+
 void Game::addCentredLine(const wchar_t* text, const char* fontName, int cx, int cy) {
     gui::IGUIFont* font = guienv->getFont(fontName);
-    const core::dimension2d<u32> dim = font ? font->getDimension(text) : core::dimension2d<u32>();
-    const s32 hw = static_cast<s32>(dim.Width) / 2, hh = static_cast<s32>(dim.Height) / 2;
-    gui::IGUIStaticText* line = guienv->addStaticText(
-        text, core::rect<s32>(cx - hw, cy - hh, cx + hw, cy + hh), false, false, nullptr, -1, false);
-    line->setOverrideFont(font);
-    line->setOverrideColor(kTextColour);
-    gameOverElements.push_back(line);
+    const core::dimension2d<s32> half = textSize(font, text) / 2;
+    gameOverElements.push_back(addText(
+        text, font, core::rect<s32>(cx - half.Width, cy - half.Height, cx + half.Width, cy + half.Height)));
 }
 
 void Game::createGameOverScreen(int previousHighScore, bool newHighScore) {
-    const core::dimension2d<u32> screen = driver->getScreenSize();
-    const s32 cx = static_cast<s32>(screen.Width) / 2;
-    const s32 cy = static_cast<s32>(screen.Height) / 2 - 50;
+    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
+    const s32 cx = screen.Width / 2;
+    const s32 cy = screen.Height / 2 - 50;
 
     video::ITexture* splash = driver->getTexture("splatscreen.png");
-    const core::dimension2d<u32> size = splash ? splash->getOriginalSize() : core::dimension2d<u32>();
-    const s32 bw = static_cast<s32>(size.Width), bh = static_cast<s32>(size.Height);
-    gameOverElements.push_back(guienv->addImage(
-        splash, core::position2d<s32>(cx - bw / 2, cy - bh / 2 + 30), true, nullptr, -1, nullptr));
+    const core::dimension2d<s32> size = originalSize(splash);
+    gameOverElements.push_back(
+        guienv->addImage(splash, core::position2d<s32>(cx - size.Width / 2, cy - size.Height / 2 + 30)));
 
     addCentredLine(newHighScore ? L"New High Score!!" : L"Game Over!! You scored", "scorefont.xml",
                    cx, cy - 70);
@@ -501,8 +495,8 @@ void Game::initRTTs() {
 void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
     if (!texture)
         return;
-    const core::dimension2d<u32> size = texture->getOriginalSize();
-    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    const core::dimension2d<s32> size = originalSize(texture);
+    const s32 w = size.Width, h = size.Height;
     const double X = position.X, Y = position.Y, Z = position.Z;
 
     const bool onWall = position.Y > 0.001f;

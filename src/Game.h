@@ -33,6 +33,7 @@ public:
 
     // Frame phases of play.
     void collectYields();
+    void drawMenuFrame();
     void drawPlayingFrame();
     bool gameOverReached() const;
     void endGame();
@@ -96,5 +97,8 @@ private:
     void paintCanvas(irr::video::ITexture*& canvas, irr::video::ITexture*& spare, const char* name,
                      const char* picture, irr::u32 material);
     void removeGameOverScreen();
+    // A static text in the given box, font and the game's text colour.
+    irr::gui::IGUIStaticText* addText(const wchar_t* text, irr::gui::IGUIFont* font,
+                                      const irr::core::rect<irr::s32>& box);
     void addCentredLine(const wchar_t* text, const char* fontName, int cx, int cy);
 };

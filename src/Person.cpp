@@ -28,11 +28,7 @@ int withRandomSign(int magnitude) { return (rand() & 1) ? -magnitude : magnitude
 Person::Person(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     : Target(device, soundEngine), hitTime(0.0), sliding(false), stainTexture(nullptr),
       bigSprayDone(false) {
-    scene::IAnimatedMeshSceneNode* body = smgr->addAnimatedMeshSceneNode(
-        smgr->getMesh("person.b3d"), nullptr, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
-        core::vector3df(1, 1, 1));
-    // Without the mesh an invisible node keeps the target working.
-    sn = body ? static_cast<scene::ISceneNode*>(body) : smgr->addEmptySceneNode(nullptr, -1);
+    scene::IAnimatedMeshSceneNode* body = createBody("person.b3d");
     const int animationSpeed = 6000 + rand() % 3000;
     if (body)
         body->setAnimationSpeed(static_cast<f32>(animationSpeed));
@@ -72,7 +68,7 @@ void Person::secondUpdate(double) {
         if (!dead) { // reached the floor unshot
             emptySceneNode();
             bigSpray();
-            soundEngine->play2D(kSquelch, false, false, false, sound::ESM_AUTO_DETECT, false);
+            sound::playOnce(soundEngine, kSquelch);
             sn->setPosition(p);
             unhit = true;
             fullnessIncrease += kLandingFullness;
@@ -107,7 +103,7 @@ void Person::hitEffects(core::line3df ray) {
 
     const core::vector3df p = sn->getPosition();
     if (p.Y + size.Y > kPinHeight) {
-        soundEngine->play2D(kSquelch, false, false, false, sound::ESM_AUTO_DETECT, false);
+        sound::playOnce(soundEngine, kSquelch);
         velocity = ray.getVector().normalize() * kBurstSpeed;
         acceleration.Y = kFall;
         emptySceneNode();
@@ -131,7 +127,7 @@ void Person::hitEffects(core::line3df ray) {
         core::vector3df(1, 1, 1));
     if (interior)
         interior->setMaterialFlag(video::EMF_LIGHTING, false);
-    soundEngine->play2D(kPinSquelch, false, false, false, sound::ESM_AUTO_DETECT, false);
+    sound::playOnce(soundEngine, kPinSquelch);
 }
 
 void Person::bigSpray() {

@@ -116,6 +116,14 @@ void Target::emptySceneNode() {
     sn->setPosition(p);
 }
 
+scene::IAnimatedMeshSceneNode* Target::createBody(const char* meshName) {
+    scene::IAnimatedMeshSceneNode* body = smgr->addAnimatedMeshSceneNode(
+        smgr->getMesh(meshName), nullptr, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
+        core::vector3df(1, 1, 1));
+    sn = body ? static_cast<scene::ISceneNode*>(body) : smgr->addEmptySceneNode(nullptr, -1);
+    return body;
+}
+
 void Target::removeSoon() {
     if (removeTime == 0.0)
         removeTime = age;

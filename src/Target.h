@@ -37,6 +37,13 @@ public:
     void emptySceneNode();
     void removeSoon();
 
+protected:
+    // Makes sn an animated node of the mesh at the origin and returns it. Without the mesh
+    // sn becomes an invisible node, which keeps the target working, and the result is null.
+    irr::scene::IAnimatedMeshSceneNode* createBody(const char* meshName);
+
+public:
+
     sound::ISoundEngine* soundEngine;     // borrowed
     irr::core::vector3df velocity;        // units/s
     irr::core::vector3df acceleration;    // units/s^2

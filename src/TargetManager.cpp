@@ -40,6 +40,14 @@ constexpr double kLevelStep = 0.4;
 constexpr double kNeverAsked = -1.0;
 constexpr double kNotStarted = 0.0;
 
+// Sum of one take operation over every target, in list order.
+int sumOverTargets(const std::vector<Target*>& targets, int (Target::*take)()) {
+    int sum = 0;
+    for (Target* target : targets)
+        sum += (target->*take)();
+    return sum;
+}
+
 } // namespace
 
 TargetManager::TargetManager(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
@@ -114,12 +122,7 @@ bool TargetManager::shootTargets(core::line3df ray) {
     return anyHit;
 }
 
-int TargetManager::getScoreIncrements() {
-    int sum = 0;
-    for (Target* target : targets)
-        sum += target->takeScore();
-    return sum;
-}
+int TargetManager::getScoreIncrements() { return sumOverTargets(targets, &Target::takeScore); }
 
 int TargetManager::takeUnhitCount() {
     int count = 0;
@@ -129,19 +132,9 @@ int TargetManager::takeUnhitCount() {
     return count;
 }
 
-int TargetManager::takeShellsGained() {
-    int sum = 0;
-    for (Target* target : targets)
-        sum += target->takeShellsGiven();
-    return sum;
-}
+int TargetManager::takeShellsGained() { return sumOverTargets(targets, &Target::takeShellsGiven); }
 
-int TargetManager::takeFullnessIncreases() {
-    int sum = 0;
-    for (Target* target : targets)
-        sum += target->takeFullnessIncrease();
-    return sum;
-}
+int TargetManager::takeFullnessIncreases() { return sumOverTargets(targets, &Target::takeFullnessIncrease); }
 
 std::vector<Splatter> TargetManager::getNewSplatters() {
     std::vector<Splatter> all;

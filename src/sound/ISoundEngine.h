@@ -53,6 +53,11 @@ public:
                            bool enableSoundEffects = false) = 0;
 };
 
+// A one-shot effect: not looped, not paused, no handle, whole file, no effects.
+inline void playOnce(ISoundEngine* engine, const char* soundFileName) {
+    engine->play2D(soundFileName, false, false, false, ESM_AUTO_DETECT, false);
+}
+
 // The engine for this machine: SDL2_mixer on the default audio device, or, when no
 // device can be opened, a silent engine (after one line on stderr). Never null.
 ISoundEngine* createSoundEngine();
