@@ -108,19 +108,8 @@ TEST_F(GLDeviceTest, ContactSheetOfAllPictures) {
 // The room as the player sees it: facade, lawn and detail map on the room mesh, lit as in
 // the game. Saved for a person to judge the pictures at their real size on screen.
 TEST_F(GLDeviceTest, RoomShowsWarmFacadeOverGreenLawn) {
-    scene::IAnimatedMesh* room = smgr->getMesh("walls.b3d");
-    ASSERT_NE(room, nullptr);
-    scene::IAnimatedMeshSceneNode* walls = smgr->addAnimatedMeshSceneNode(room);
-    ASSERT_NE(walls, nullptr);
-    walls->setRotation(core::vector3df(-90.0f, 0.0f, 0.0f)); // the room mesh is modelled Z-up
-    ASSERT_GE(walls->getMaterialCount(), 2u);
-    const char* pictures[] = {"wall.jpg", "grass.jpg"};
-    for (u32 i = 0; i < 2; ++i) {
-        video::SMaterial& material = walls->getMaterial(i);
-        material.setTexture(0, driver->getTexture(pictures[i]));
-        material.setTexture(1, driver->getTexture("wall3.jpg"));
-        material.MaterialType = video::EMT_DETAIL_MAP;
-    }
+    ASSERT_NE(testsupport::addRoom(device, driver->getTexture("wall.jpg"), driver->getTexture("grass.jpg")),
+              nullptr);
     scene::ICameraSceneNode* camera = testsupport::addLightAndCamera(smgr);
     ASSERT_NE(camera, nullptr);
 

@@ -20,13 +20,8 @@ protected:
         if (HasFatalFailure())
             return;
         camera = testsupport::addLightAndCamera(smgr);
-        scene::IAnimatedMeshSceneNode* room = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"));
-        ASSERT_NE(room, nullptr);
-        room->setRotation({-90.f, 0.f, 0.f});
-        room->getMaterial(0).setTexture(0, driver->getTexture("wall.jpg"));
-        room->getMaterial(1).setTexture(0, driver->getTexture("grass.jpg"));
-        room->setMaterialTexture(1, driver->getTexture("wall3.jpg"));
-        room->setMaterialType(video::EMT_DETAIL_MAP);
+        ASSERT_NE(testsupport::addRoom(device, driver->getTexture("wall.jpg"), driver->getTexture("grass.jpg")),
+                  nullptr);
     }
 
     scene::IAnimatedMeshSceneNode* addCharacter(const char* mesh, const vector3df& position,

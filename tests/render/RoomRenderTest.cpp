@@ -22,16 +22,11 @@ protected:
         if (HasFatalFailure())
             return;
         camera = testsupport::addLightAndCamera(smgr);
-        room = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"));
-        ASSERT_NE(room, nullptr);
-        room->setRotation({-90.f, 0.f, 0.f});
         wallCanvas = driver->addRenderTargetTexture({512, 512}, "wall_canvas", video::ECF_A8R8G8B8);
         floorCanvas = driver->addRenderTargetTexture({512, 512}, "floor_canvas", video::ECF_A8R8G8B8);
         ASSERT_NE(wallCanvas, nullptr);
-        room->getMaterial(0).setTexture(0, wallCanvas);
-        room->getMaterial(1).setTexture(0, floorCanvas);
-        room->setMaterialTexture(1, driver->getTexture("wall3.jpg"));
-        room->setMaterialType(video::EMT_DETAIL_MAP);
+        room = testsupport::addRoom(device, wallCanvas, floorCanvas);
+        ASSERT_NE(room, nullptr);
     }
 
     void paintCanvas(video::ITexture* canvas, const char* picture, core::position2di marker) {

@@ -26,15 +26,9 @@ protected:
     void SetUp() override {
         GLDeviceTest::SetUp();
         ASSERT_NE(device, nullptr);
-        scene::IAnimatedMesh* roomMesh = smgr->getMesh("walls.b3d");
-        ASSERT_NE(roomMesh, nullptr);
-        // The room as the game builds it, with the clean textures where its canvases go.
-        scene::IAnimatedMeshSceneNode* room = smgr->addAnimatedMeshSceneNode(roomMesh);
-        room->setRotation(vector3df(-90, 0, 0));
-        room->getMaterial(0).setTexture(0, driver->getTexture("wall.jpg"));
-        room->getMaterial(1).setTexture(0, driver->getTexture("grass.jpg"));
-        room->setMaterialTexture(1, driver->getTexture("wall3.jpg"));
-        room->setMaterialType(video::EMT_DETAIL_MAP);
+        // The clean pictures where the room's canvases go.
+        ASSERT_NE(testsupport::addRoom(device, driver->getTexture("wall.jpg"), driver->getTexture("grass.jpg")),
+                  nullptr);
 
         camera = testsupport::addLightAndCamera(smgr);
     }

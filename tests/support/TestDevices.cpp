@@ -49,6 +49,19 @@ scene::ICameraSceneNode* addLightAndCamera(scene::ISceneManager* smgr) {
     return camera;
 }
 
+scene::IAnimatedMeshSceneNode* addRoom(IrrlichtDevice* device, video::ITexture* wall, video::ITexture* floor) {
+    scene::ISceneManager* smgr = device->getSceneManager();
+    scene::IAnimatedMeshSceneNode* room = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"));
+    if (!room || room->getMaterialCount() < 2)
+        return nullptr;
+    room->setRotation(core::vector3df(-90, 0, 0));
+    room->getMaterial(0).setTexture(0, wall);
+    room->getMaterial(1).setTexture(0, floor);
+    room->setMaterialTexture(1, device->getVideoDriver()->getTexture("wall3.jpg"));
+    room->setMaterialType(video::EMT_DETAIL_MAP);
+    return room;
+}
+
 void DeviceTest::SetUp() {
     if (type_ != video::EDT_NULL) {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "render tests need a display: run them through ./test.sh";

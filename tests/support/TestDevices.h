@@ -18,6 +18,12 @@ irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mount
 // The room's one light and fixed camera, as the game sets them up at start; gives the camera.
 irr::scene::ICameraSceneNode* addLightAndCamera(irr::scene::ISceneManager* smgr);
 
+// The room as the game builds it ("walls.b3d" turned upright, "wall3.jpg" as the detail map
+// of every material), with the given textures where its wall and floor canvases go.
+// Null when the mesh does not load.
+irr::scene::IAnimatedMeshSceneNode* addRoom(irr::IrrlichtDevice* device, irr::video::ITexture* wall,
+                                            irr::video::ITexture* floor);
+
 class DeviceTest : public ::testing::Test {
 protected:
     explicit DeviceTest(irr::video::E_DRIVER_TYPE type) : type_(type) {}
