@@ -100,10 +100,10 @@ void paintWindow(ImageCanvas& c, float centre) {
     c.roundedRect(x0 - kFrame - 9, sillTop, x1 + kFrame + 9, sillBottom, 1.5f, white);
     c.roundedRect(x0 - kFrame - 9, sillBottom - 3, x1 + kFrame + 9, sillBottom, 1.0f, shade);
     // Rain streaks below the sill.
-    NoiseRng rng(static_cast<std::uint64_t>(centre * 100 + 1000));
+    SeededRandom rng(static_cast<std::uint64_t>(centre * 100 + 1000));
     for (int i = 0; i < 4; ++i) {
-        const float sx = rng.range(x0 - 4, x1 + 4);
-        c.line(sx, sillBottom + 2, sx + rng.range(-2, 2), sillBottom + rng.range(25, 70), rng.range(2, 5),
+        const float sx = rng.rangef(x0 - 4, x1 + 4);
+        c.line(sx, sillBottom + 2, sx + rng.rangef(-2, 2), sillBottom + rng.rangef(25, 70), rng.rangef(2, 5),
                rgb(90, 60, 45, 0.12f), 3.0f);
     }
 }
@@ -128,15 +128,15 @@ void paintDrainpipe(ImageCanvas& c) {
 }
 
 void paintCracks(ImageCanvas& c) {
-    NoiseRng rng(31);
+    SeededRandom rng(31);
     const Point starts[] = {{wallPixelX(-3.2f), wallPixelY(6.2f)}, {wallPixelX(1.3f), wallPixelY(3.0f)},
                             {wallPixelX(-6.5f), wallPixelY(2.0f)}, {wallPixelX(5.6f), wallPixelY(10.6f)}};
     for (const Point& start : starts) {
         std::vector<Point> path{start};
-        float angle = rng.range(1.2f, 1.9f); // mostly downwards
+        float angle = rng.rangef(1.2f, 1.9f); // mostly downwards
         for (int i = 0; i < 9; ++i) {
-            angle += rng.range(-0.6f, 0.6f);
-            const float step = rng.range(4.0f, 9.0f);
+            angle += rng.rangef(-0.6f, 0.6f);
+            const float step = rng.rangef(4.0f, 9.0f);
             path.push_back({path.back().x + std::cos(angle) * step, path.back().y + std::sin(angle) * step});
         }
         c.polyline(path, 1.3f, rgb(96, 58, 42, 0.85f), 1.0f);
@@ -194,11 +194,11 @@ ImageCanvas paintGrass() {
             colour.r += std::max(0.0f, large) * 0.25f;
             c.at(x, y) = colour;
         }
-    NoiseRng rng(54);
+    SeededRandom rng(54);
     // Daisies about a fifth of a unit across; seen at a grazing angle they flatten a lot.
     for (int i = 0; i < 36; ++i) {
-        const float cx = rng.range(12, kCanvasSize - 12), cy = rng.range(12, kCanvasSize - 12);
-        const float turn = rng.range(0, 1), size = rng.range(0.8f, 1.2f);
+        const float cx = rng.rangef(12, kCanvasSize - 12), cy = rng.rangef(12, kCanvasSize - 12);
+        const float turn = rng.rangef(0, 1), size = rng.rangef(0.8f, 1.2f);
         for (int petal = 0; petal < 9; ++petal) {
             const float a = (petal + turn) * 2.0f * 3.14159265f / 9.0f;
             c.ellipse(cx + std::cos(a) * 3.0f * size, cy + std::sin(a) * 3.0f * size, 2.8f * size, 1.2f * size, a,

@@ -51,7 +51,7 @@ ImageCanvas paintTitle() {
     // Blood runs off the bottom edges of the letters.
     // Drips hang only from flat stem feet on the baseline: from a round bowl they read
     // as a different letter.
-    NoiseRng rng(101);
+    SeededRandom rng(101);
     std::vector<int> dripColumns;
     for (int attempt = 0; attempt < 80 && dripColumns.size() < 11; ++attempt) {
         const int x = 40 + rng.below(kWidth - 80);
@@ -62,8 +62,8 @@ ImageCanvas paintTitle() {
         if (std::any_of(dripColumns.begin(), dripColumns.end(), [x](int other) { return std::abs(other - x) < 16; }))
             continue;
         dripColumns.push_back(x);
-        const float width = rng.range(5.0f, 10.0f);
-        const float length = rng.range(14.0f, 60.0f);
+        const float width = rng.rangef(5.0f, 10.0f);
+        const float length = rng.rangef(14.0f, 60.0f);
         letters.line(x, bottom - 6, x, bottom + length, width, rgb(255, 255, 255));
         letters.disc(x, bottom + length + width * 0.25f, width * 0.72f, rgb(255, 255, 255));
     }
@@ -150,19 +150,19 @@ ImageCanvas paintMuzzleFlash() {
         float angle, length, halfWidth;
     };
     // Angles are measured from straight up; the flash fans upwards from the bottom edge.
-    NoiseRng rng(121);
+    SeededRandom rng(121);
     std::vector<Spike> outer, inner;
     constexpr int kOuterSpikes = 17, kInnerSpikes = 11;
     for (int i = 0; i < kOuterSpikes; ++i) {
-        const float angle = -1.4f + 2.8f * (i + rng.range(0.25f, 0.75f)) / kOuterSpikes;
+        const float angle = -1.4f + 2.8f * (i + rng.rangef(0.25f, 0.75f)) / kOuterSpikes;
         // Long spikes near the vertical, shorter ones sideways so none leaves the picture.
         const float reach = std::min(190.0f, 124.0f / std::max(0.05f, std::fabs(std::sin(angle))));
-        const float length = (i % 2 ? rng.range(0.55f, 0.75f) : rng.range(0.85f, 1.0f)) * reach;
-        outer.push_back({angle, length, rng.range(0.1f, 0.17f)});
+        const float length = (i % 2 ? rng.rangef(0.55f, 0.75f) : rng.rangef(0.85f, 1.0f)) * reach;
+        outer.push_back({angle, length, rng.rangef(0.1f, 0.17f)});
     }
     for (int i = 0; i < kInnerSpikes; ++i)
-        inner.push_back({-1.3f + 2.6f * (i + rng.range(0.3f, 0.7f)) / kInnerSpikes, rng.range(60.0f, 105.0f),
-                         rng.range(0.14f, 0.24f)});
+        inner.push_back({-1.3f + 2.6f * (i + rng.rangef(0.3f, 0.7f)) / kInnerSpikes, rng.rangef(60.0f, 105.0f),
+                         rng.rangef(0.14f, 0.24f)});
     auto starRadius = [](const std::vector<Spike>& spikes, float base, float angle) {
         float r = base;
         for (const Spike& s : spikes)
@@ -230,10 +230,10 @@ ImageCanvas paintGameOverSplash() {
     // The main splash: a wobbly disc stretched wide, with spikes where the blood shot out.
     const PerlinNoise wobble(131);
     std::vector<Point> outline;
-    NoiseRng rng(132);
+    SeededRandom rng(132);
     std::vector<float> spikeAngles;
     for (int i = 0; i < 16; ++i)
-        spikeAngles.push_back(rng.range(0, 2 * kPi));
+        spikeAngles.push_back(rng.rangef(0, 2 * kPi));
     for (int i = 0; i < 360; ++i) {
         const float a = i * 2 * kPi / 360;
         float r = 1.0f + 0.28f * wobble.fractal(1.8f * std::cos(a) + 3, 1.8f * std::sin(a) + 3, 4);
@@ -246,23 +246,23 @@ ImageCanvas paintGameOverSplash() {
     c.polygon(outline, blood, 1.5f);
     // Droplets flung further out, kept inside the picture.
     for (int i = 0; i < 46; ++i) {
-        const float a = rng.range(0, 2 * kPi), d = rng.range(1.08f, 1.5f);
+        const float a = rng.rangef(0, 2 * kPi), d = rng.rangef(1.08f, 1.5f);
         const float x = kCx + 182.0f * d * std::cos(a), y = kCy + 118.0f * d * std::sin(a);
-        const float r = rng.range(2.5f, 11.0f);
+        const float r = rng.rangef(2.5f, 11.0f);
         if (x - r < 2 || y - r < 2 || x + r > kWidth - 2 || y + r > kHeight - 2)
             continue;
         c.disc(x, y, r, blood, 1.3f);
     }
     // Runs dripping from the lower edge.
     for (int i = 0; i < 7; ++i) {
-        const float x = kCx + rng.range(-150.0f, 150.0f);
+        const float x = kCx + rng.rangef(-150.0f, 150.0f);
         int bottom = -1;
         for (int y = kHeight - 1; y >= 0 && bottom < 0; --y)
             if (c.at(static_cast<int>(x), y).a > 0.5f)
                 bottom = y;
         if (bottom < 0)
             continue;
-        const float width = rng.range(7.0f, 14.0f), end = std::min(kHeight - 14.0f, bottom + rng.range(20.0f, 60.0f));
+        const float width = rng.rangef(7.0f, 14.0f), end = std::min(kHeight - 14.0f, bottom + rng.rangef(20.0f, 60.0f));
         c.line(x, bottom - 10, x, end, width, blood, 1.3f);
         c.disc(x, end, width * 0.7f, blood, 1.3f);
     }

@@ -146,9 +146,9 @@ ImageCanvas paintDarkSplash() {
     constexpr int kSize = 48;
     ImageCanvas c(kSize, kSize);
     c.polygon(wobblyOutline(24, 24, 12.5f, 0.45f, 71), kDarkBlood, 1.3f);
-    NoiseRng rng(72);
+    SeededRandom rng(72);
     for (int i = 0; i < 9; ++i) {
-        const float a = rng.range(0, 2 * kPi), d = rng.range(14, 21), r = rng.range(1.0f, 2.8f);
+        const float a = rng.rangef(0, 2 * kPi), d = rng.rangef(14, 21), r = rng.rangef(1.0f, 2.8f);
         const float x = 24 + std::cos(a) * d, y = 24 + std::sin(a) * d;
         // Each droplet trails a thin spatter line back towards the centre.
         c.line(24 + std::cos(a) * (d - 7), 24 + std::sin(a) * (d - 7), x, y, r * 0.8f, kDarkBlood, 1.2f);
@@ -181,12 +181,12 @@ ImageCanvas paintBloodSmear(int variant) {
             c.at(x, y).a *= 0.8f * fade;
     }
     // Streaks down the smear and a fleck or two beside it.
-    NoiseRng rng(84 + variant);
+    SeededRandom rng(84 + variant);
     for (int i = 0; i < 2; ++i)
-        c.disc(rng.uniform() < 0.5f ? rng.range(1.5f, 3.0f) : rng.range(13.0f, 14.5f), rng.range(5.0f, 19.0f),
-               rng.range(0.7f, 1.2f), rgb(132, 2, 8, 0.8f));
+        c.disc(rng.uniform() < 0.5 ? rng.rangef(1.5f, 3.0f) : rng.rangef(13.0f, 14.5f), rng.rangef(5.0f, 19.0f),
+               rng.rangef(0.7f, 1.2f), rgb(132, 2, 8, 0.8f));
     for (int i = 0; i < 3; ++i) {
-        const float x = 8.0f + rng.range(-halfWidth * 0.7f, halfWidth * 0.7f);
+        const float x = 8.0f + rng.rangef(-halfWidth * 0.7f, halfWidth * 0.7f);
         c.line(x, 3, x + slant, 21, 0.9f, rgb(84, 0, 4, 0.35f));
     }
     return c;

@@ -245,7 +245,7 @@ Buffer kick() {
     return note;
 }
 
-Buffer snare(Random& random) {
+Buffer snare(SeededRandom& random) {
     Biquad rattle;
     rattle.setBandpass(3000.0, 0.7);
     Oscillator body;
@@ -259,7 +259,7 @@ Buffer snare(Random& random) {
     return note;
 }
 
-Buffer hiHat(Random& random) {
+Buffer hiHat(SeededRandom& random) {
     OnePoleHighpass air;
     Biquad shimmer;
     shimmer.setBandpass(9000.0, 1.0);
@@ -272,7 +272,7 @@ Buffer hiHat(Random& random) {
     return note;
 }
 
-Buffer crash(Random& random) {
+Buffer crash(SeededRandom& random) {
     OnePoleHighpass air;
     Biquad body;
     body.setBandpass(5500.0, 0.6);
@@ -421,7 +421,7 @@ void addAccompaniment(LoopTrack& track, const BarPlan& bar) {
     }
 }
 
-void addDrums(LoopTrack& track, const BarPlan& bar, Random& random, const Buffer& kickSound) {
+void addDrums(LoopTrack& track, const BarPlan& bar, SeededRandom& random, const Buffer& kickSound) {
     track.add(kickSound, bar.firstStep, 0.30f, 0.0);
     track.add(kickSound, bar.firstStep + 4, 0.25f, 0.0);
     for (int offbeat : {2, 6})
@@ -442,7 +442,7 @@ bool writeMusic(const std::string& path) {
     if (!planBars(plan))
         return false;
     LoopTrack track;
-    Random random(4242);
+    SeededRandom random(4242);
     const Buffer kickSound = kick();
     for (const BarPlan& bar : plan) {
         std::vector<Note> notes;

@@ -3,19 +3,10 @@
 #include <cmath>
 #include <utility>
 
-std::uint64_t NoiseRng::next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-float NoiseRng::uniform() { return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24); }
-
 PerlinNoise::PerlinNoise(std::uint64_t seed, int period) : period_(period > 0 ? period : 256) {
     for (int i = 0; i < 256; ++i)
         permutation_[i] = static_cast<unsigned char>(i);
-    NoiseRng rng(seed);
+    SeededRandom rng(seed);
     for (int i = 255; i > 0; --i)
         std::swap(permutation_[i], permutation_[rng.next() % static_cast<std::uint64_t>(i + 1)]);
 }

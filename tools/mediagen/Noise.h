@@ -1,19 +1,8 @@
 #pragma once
-// Seeded randomness for the picture generators. Never the C library's rand(): the
-// pictures must come out the same on every run and whatever else draws numbers.
+// Noise for the picture generators, all of it seeded.
+#include "SeededRandom.h"
+
 #include <cstdint>
-
-class NoiseRng {
-public:
-    explicit NoiseRng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next(); // splitmix64
-    float uniform();      // [0, 1)
-    float range(float low, float high) { return low + (high - low) * uniform(); }
-    int below(int n) { return static_cast<int>(uniform() * n); }
-
-private:
-    std::uint64_t state_;
-};
 
 // Gradient noise on a lattice of unit cells, about -1..1. With a period (in cells) the
 // noise tiles: noise(x + period, y) == noise(x, y).

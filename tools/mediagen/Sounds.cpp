@@ -36,7 +36,7 @@ Buffer pitchedBlip(double seconds, double startHz, double endHz, double glideSec
 }
 
 // A struck piece of metal: a few inharmonic partials with short decays plus a noise tick.
-Buffer metalClink(Random& random, double baseHz, double decayTau, double seconds) {
+Buffer metalClink(SeededRandom& random, double baseHz, double decayTau, double seconds) {
     static const double kRatios[] = {1.0, 1.47, 2.09, 2.56, 3.39};
     static const double kLevels[] = {0.8, 0.6, 0.45, 0.3, 0.2};
     Oscillator partials[5];
@@ -57,7 +57,7 @@ Buffer metalClink(Random& random, double baseHz, double decayTau, double seconds
 
 // One stroke of the pump slide: a noisy double "ch-k" with a short steel ring and a
 // wooden body knock under it.
-Buffer pumpClack(Random& random, double brightHz) {
+Buffer pumpClack(SeededRandom& random, double brightHz) {
     Biquad scrape, bodyFilter;
     scrape.setBandpass(brightHz, 1.3);
     bodyFilter.setBandpass(brightHz * 0.25, 2.0);
@@ -73,7 +73,7 @@ Buffer pumpClack(Random& random, double brightHz) {
 
 // The gun: a noise crack, a low-passed roar falling away, a low thump, then the pump.
 Buffer shotgunBlast() {
-    Random random(101);
+    SeededRandom random(101);
     OnePoleLowpass roarFilter, roarFilter2;
     OnePoleHighpass crackFilter;
     Oscillator thump;
@@ -98,7 +98,7 @@ Buffer shotgunBlast() {
 
 // The hammer falling on an empty chamber: one dry tick with a tiny metallic ring.
 Buffer emptyClick() {
-    Random random(202);
+    SeededRandom random(202);
     Biquad body;
     body.setBandpass(3200.0, 2.0);
     Oscillator ring1, ring2;
@@ -114,7 +114,7 @@ Buffer emptyClick() {
 // Cash register: a ratcheting mechanical "cha" ending in a knock, then a bright bell of
 // inharmonic partials.
 Buffer cashRegister() {
-    Random random(303);
+    SeededRandom random(303);
     static const double kTickTimes[] = {0.0, 0.016, 0.03, 0.043, 0.055};
     Buffer sound(samplesFor(0.95), 0.0f);
     for (double tickTime : kTickTimes) {
@@ -155,7 +155,7 @@ Buffer cashRegister() {
 
 // Shells dropped into a pocket: four small clinks, each a little different.
 Buffer shellClinks() {
-    Random random(404);
+    SeededRandom random(404);
     static const double kTimes[] = {0.0, 0.055, 0.125, 0.19};
     static const double kPitches[] = {2900.0, 3500.0, 2600.0, 3200.0};
     static const float kLevels[] = {0.9f, 0.7f, 0.8f, 0.55f};
@@ -168,7 +168,7 @@ Buffer shellClinks() {
 }
 
 // Low bubbling blips scattered over a span: the wet part of the squelches.
-void addBubbles(Buffer& sound, Random& random, int count, double from, double to, float level) {
+void addBubbles(Buffer& sound, SeededRandom& random, int count, double from, double to, float level) {
     for (int i = 0; i < count; ++i) {
         const double start = random.range(from, to);
         const double hz = random.range(110.0, 260.0);
@@ -179,7 +179,7 @@ void addBubbles(Buffer& sound, Random& random, int count, double from, double to
 
 // A wet burst: noise through a falling band-pass, a soft low thud and bubbling blips.
 Buffer wetBurst() {
-    Random random(505);
+    SeededRandom random(505);
     Biquad wetFilter;
     OnePoleLowpass smooth;
     Oscillator thud;
@@ -199,7 +199,7 @@ Buffer wetBurst() {
 
 // A wet slap: a sharp mid-band smack, a low thud and a short sloppy tail.
 Buffer wetSlap() {
-    Random random(606);
+    SeededRandom random(606);
     Biquad smackFilter, tailFilter;
     smackFilter.setBandpass(1300.0, 0.9);
     Oscillator thud;
@@ -217,7 +217,7 @@ Buffer wetSlap() {
 }
 
 // One nasal quack: a falling buzzy sawtooth/pulse pushed through two narrow formants.
-Buffer quack(Random& random, double startHz, double endHz, double seconds) {
+Buffer quack(SeededRandom& random, double startHz, double endHz, double seconds) {
     Oscillator saw, pulse;
     Biquad formant1, formant2, nasalDip;
     formant1.setBandpass(1100.0, 4.0);
@@ -238,7 +238,7 @@ Buffer quack(Random& random, double startHz, double endHz, double seconds) {
 }
 
 Buffer duckSquawk() {
-    Random random(707);
+    SeededRandom random(707);
     Buffer sound(samplesFor(0.52), 0.0f);
     mixInto(sound, quack(random, 520.0, 350.0, 0.13), samplesFor(0.0), 1.0f);
     mixInto(sound, quack(random, 580.0, 390.0, 0.12), samplesFor(0.16), 0.95f);
@@ -258,7 +258,7 @@ struct GrowlShape {
 // A demon's growl: a wobbling low sawtooth with a sub-octave, saturated, rasped by
 // pitch-synced noise, fluttered, and darkened through a moving vowel resonance.
 Buffer growl(const GrowlShape& shape) {
-    Random random(shape.seed);
+    SeededRandom random(shape.seed);
     Oscillator main, sub, buzz, lfo, roll;
     Biquad vowel, darken1, darken2;
     OnePoleLowpass raspFilter;
@@ -284,7 +284,7 @@ Buffer growl(const GrowlShape& shape) {
 
 // The dying shriek: a bright saw/square voice sweeping from high to low with fast vibrato.
 Buffer demonShriek() {
-    Random random(1000);
+    SeededRandom random(1000);
     const double seconds = 0.9;
     Oscillator saw, square, vibrato;
     Biquad formant;

@@ -9,23 +9,6 @@ std::size_t samplesFor(double seconds) {
     return static_cast<std::size_t>(std::lround(std::max(0.0, seconds) * kSampleRate));
 }
 
-// --- Random -----------------------------------------------------------------
-
-Random::Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {
-    if (state_ == 0)
-        state_ = 0x2545F4914F6CDD1Dull;
-}
-
-std::uint64_t Random::next() {
-    // xorshift64*
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1Dull;
-}
-
-double Random::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-
 // --- Oscillator ---------------------------------------------------------------
 
 namespace {

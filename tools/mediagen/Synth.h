@@ -3,6 +3,8 @@
 // distortion and buffer helpers. Everything is deterministic: noise comes from a seeded
 // generator of our own, never from rand().
 #include <cstddef>
+#include "SeededRandom.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,22 +20,6 @@ using Buffer = std::vector<float>;
 std::size_t samplesFor(double seconds);
 // Seconds at a sample index.
 inline double timeAt(std::size_t index) { return static_cast<double>(index) / kSampleRate; }
-
-// Seeded xorshift generator: the same seed gives the same noise on every machine.
-class Random {
-public:
-    explicit Random(std::uint64_t seed);
-    std::uint64_t next();
-    // Uniform in [0, 1).
-    double uniform();
-    // Uniform in [-1, 1).
-    double bipolar() { return 2.0 * uniform() - 1.0; }
-    // Uniform in [low, high).
-    double range(double low, double high) { return low + (high - low) * uniform(); }
-
-private:
-    std::uint64_t state_;
-};
 
 // A phase accumulator; call one wave function per sample with the current frequency.
 // Saw and square are band-limited with PolyBLEP, so sweeps stay clean.
