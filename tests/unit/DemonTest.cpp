@@ -1,5 +1,5 @@
 #include "Demon.h"
-#include "TestDevices.h"
+#include "TargetKindTest.h"
 #include "sound/RecordingSoundEngine.h"
 
 #include <cstdlib>
@@ -33,26 +33,9 @@ ExpectedDemon replayConstructor(unsigned seed) {
     return e;
 }
 
-class DemonTest : public testsupport::NullDeviceTest {
+class DemonTest : public testsupport::TargetKindTest<Demon> {
 protected:
-    void SetUp() override {
-        NullDeviceTest::SetUp();
-        smgr->addCameraSceneNode(nullptr, vector3df(0, 1, 10), vector3df(0, 4, 0));
-        ASSERT_NE(smgr->getMesh("demon.b3d"), nullptr);
-    }
-    void TearDown() override {
-        for (Demon* demon : demons)
-            delete demon;
-        NullDeviceTest::TearDown();
-    }
-    Demon* make(unsigned seed) {
-        srand(seed);
-        demons.push_back(new Demon(device, &sound));
-        return demons.back();
-    }
-
-    sound::RecordingSoundEngine sound;
-    std::vector<Demon*> demons;
+    DemonTest() : TargetKindTest("demon.b3d") {}
 };
 
 TEST_F(DemonTest, ConstructorDrawsInOrderAndPlaysOneEntrySound) {

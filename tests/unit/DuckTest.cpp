@@ -1,5 +1,5 @@
 #include "Duck.h"
-#include "TestDevices.h"
+#include "TargetKindTest.h"
 #include "sound/RecordingSoundEngine.h"
 
 #include <cstdlib>
@@ -50,27 +50,10 @@ std::vector<scene::ISceneNode*> particleChildren(scene::ISceneNode* node) {
     return found;
 }
 
-class DuckTest : public testsupport::NullDeviceTest {
+class DuckTest : public testsupport::TargetKindTest<Duck> {
 protected:
-    void SetUp() override {
-        NullDeviceTest::SetUp();
-        smgr->addCameraSceneNode(nullptr, vector3df(0, 1, 10), vector3df(0, 4, 0));
-        ASSERT_NE(smgr->getMesh("duck.x"), nullptr);
-    }
-    void TearDown() override {
-        for (Duck* duck : ducks)
-            delete duck;
-        NullDeviceTest::TearDown();
-    }
-    Duck* make(unsigned seed) {
-        srand(seed);
-        ducks.push_back(new Duck(device, &sound));
-        return ducks.back();
-    }
+    DuckTest() : TargetKindTest("duck.x") {}
     static line3df rayThrough(const vector3df& p) { return line3df(p + vector3df(0, 0, 5), p - vector3df(0, 0, 5)); }
-
-    sound::RecordingSoundEngine sound;
-    std::vector<Duck*> ducks;
 };
 
 TEST_F(DuckTest, ConstructorDrawsSideDepthAndSpeed) {

@@ -1,5 +1,5 @@
 #include "Person.h"
-#include "TestDevices.h"
+#include "TargetKindTest.h"
 #include "sound/RecordingSoundEngine.h"
 
 #include <cstdlib>
@@ -12,7 +12,6 @@ using core::vector3df;
 
 namespace {
 
-const vector3df kEye(0, 1, 10);
 // What bigSpray draws from rand(): each of its three particle sprays draws 2, and each of
 // the three thrown gibs 8 more (three signed spins, then its start point).
 constexpr int kBigSprayDraws = 3 * 2 + 3 * 8;
@@ -41,24 +40,9 @@ ExpectedPerson replayConstructor(unsigned seed, const vector3df& size) {
     return e;
 }
 
-class PersonTest : public testsupport::NullDeviceTest {
+class PersonTest : public testsupport::TargetKindTest<Person> {
 protected:
-    void SetUp() override {
-        NullDeviceTest::SetUp();
-        smgr->addCameraSceneNode(nullptr, kEye, vector3df(0, 4, 0));
-        mesh = smgr->getMesh("person.b3d");
-        ASSERT_NE(mesh, nullptr);
-    }
-    void TearDown() override {
-        for (Person* person : people)
-            delete person;
-        NullDeviceTest::TearDown();
-    }
-    Person* make(unsigned seed) {
-        srand(seed);
-        people.push_back(new Person(device, &sound));
-        return people.back();
-    }
+    PersonTest() : TargetKindTest("person.b3d") {}
     // Shoots the person along the line from the eye through its node.
     bool shootFromEye(Person* p) {
         const vector3df through = p->sn->getPosition();
@@ -72,9 +56,6 @@ protected:
         return found;
     }
 
-    sound::RecordingSoundEngine sound;
-    std::vector<Person*> people;
-    scene::IAnimatedMesh* mesh = nullptr;
 };
 
 TEST_F(PersonTest, ConstructorDrawsInTheStatedOrder) {
@@ -259,7 +240,7 @@ TEST_F(PersonTest, LandingUnshotBurstsOnTheFloor) {
         EXPECT_EQ(p->takeFullnessIncrease(), 0);
         EXPECT_TRUE(p->getNewSplatters().empty());
         delete p;
-        people.pop_back();
+        made.pop_back();
     }
     EXPECT_GT(shells, 5);
     EXPECT_LT(shells, 40);
@@ -280,7 +261,7 @@ TEST_F(PersonTest, StartPointsAreEquallyLikely) {
         ++counts[x < -1 ? 0 : (x > 1 ? 2 : 1)];
         EXPECT_EQ(p->sn->getPosition().Y, 7.0f + p->size.Y / 2);
         delete p;
-        people.pop_back();
+        made.pop_back();
     }
     for (int count : counts)
         EXPECT_NEAR(count, 100, 25);
