@@ -8,7 +8,7 @@
 #include "Demon.h"
 #include "TestDevices.h"
 #include "TestGame.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <sys/resource.h>
 

@@ -2,7 +2,7 @@
 // A fixture for one kind of target on the NULL driver: the game's camera, the recording sound
 // engine, and make(seed) to build a target after seeding rand(); all are deleted at the end.
 #include "TestDevices.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <cstdlib>
 #include <vector>

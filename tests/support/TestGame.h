@@ -3,7 +3,7 @@
 #include "Game.h"
 #include "Target.h"
 #include "TestDevices.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <cstdio>
 #include <irrlicht.h>

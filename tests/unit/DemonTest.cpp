@@ -1,6 +1,6 @@
 #include "Demon.h"
 #include "TargetKindTest.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <cstdlib>
 #include <string>

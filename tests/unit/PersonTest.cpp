@@ -1,6 +1,6 @@
 #include "Person.h"
 #include "TargetKindTest.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <cstdlib>
 #include <string>

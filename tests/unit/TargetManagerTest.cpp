@@ -4,7 +4,7 @@
 #include "Duck.h"
 #include "Person.h"
 #include "TestDevices.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Target.h"
 #include "TestDevices.h"
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <cstdlib>
 #include <vector>

@@ -4,7 +4,7 @@
 // The game tints text by multiplying the glyph colour with its own colour, so glyphs are
 // white with a dark rim: the tint shows on the white, the rim keeps it readable anywhere.
 #include "FontBaker.h"
-#include "ImageCanvas.h"
+#include "image/ImageCanvas.h"
 #include "MediaOutput.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Text through FreeType: glyph coverage painted into an ImageCanvas, for the fonts and
 // for the words on the pictures. DejaVu fonts come from the system font folder.
-#include "ImageCanvas.h"
+#include "image/ImageCanvas.h"
 
 #include <string>
 

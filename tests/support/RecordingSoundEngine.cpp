@@ -1,4 +1,4 @@
-#include "sound/RecordingSoundEngine.h"
+#include "RecordingSoundEngine.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Pictures drawn flat on the screen: title, HUD pieces, muzzle flash and the game-over splash.
-#include "FontBaker.h"
+#include "font/FontBaker.h"
 #include "ImagePainters.h"
 #include "ImageShading.h"
 #include "Noise.h"
