@@ -4,6 +4,7 @@
 // The game tints text by multiplying the glyph colour with its own colour, so glyphs are
 // white with a dark rim: the tint shows on the white, the rim keeps it readable anywhere.
 #include "FontBaker.h"
+#include "FileWriting.h"
 #include "image/ImageCanvas.h"
 #include "MediaOutput.h"
 
@@ -112,19 +113,18 @@ void writeXmlFont(MediaOutput& out, const std::string& xmlName, const std::strin
         page.drawOver(cells[i].image, places[i].x, places[i].y);
     page.save(out.driver(), out.archivePath(pageName));
 
-    std::FILE* file = std::fopen(out.archivePath(xmlName).c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "mediagen: cannot write %s\n", xmlName.c_str());
-        return;
+    std::string xml = "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n";
+    xml += "<Texture index=\"0\" filename=\"" + pageName + "\" hasAlpha=\"true\" />\n";
+    for (size_t i = 0; i < cells.size(); ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "<c c=\"%s\" r=\"%d,%d,%d,%d\" u=\"%d\" o=\"%d\" />\n",
+                      xmlEscaped(cells[i].c).c_str(), places[i].x, places[i].y,
+                      places[i].x + cells[i].image.width(), places[i].y + rowHeight, cells[i].underhang,
+                      cells[i].overhang);
+        xml += line;
     }
-    std::fprintf(file, "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n");
-    std::fprintf(file, "<Texture index=\"0\" filename=\"%s\" hasAlpha=\"true\" />\n", pageName.c_str());
-    for (size_t i = 0; i < cells.size(); ++i)
-        std::fprintf(file, "<c c=\"%s\" r=\"%d,%d,%d,%d\" u=\"%d\" o=\"%d\" />\n", xmlEscaped(cells[i].c).c_str(),
-                     places[i].x, places[i].y, places[i].x + cells[i].image.width(), places[i].y + rowHeight,
-                     cells[i].underhang, cells[i].overhang);
-    std::fprintf(file, "</font>\n");
-    std::fclose(file);
+    xml += "</font>\n";
+    writeWholeFile(out.archivePath(xmlName), xml);
 }
 
 // The marker-pixel bitmap font: glyph k is character 32 + k, its rectangle opened by a

@@ -1,5 +1,7 @@
 #include "B3dWriter.h"
 
+#include "FileWriting.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -186,16 +188,7 @@ bool writeB3d(const Model& model, const std::string& path) {
     out.close(); // root NODE
     out.close(); // BB3D
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(out.bytes().data(), 1, out.bytes().size(), file) == out.bytes().size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-    return written && closed;
+    return writeWholeFile(path, out.bytes());
 }
 
 } // namespace mesh

@@ -1,5 +1,6 @@
 #include "XFileWriter.h"
 
+#include "FileWriting.h"
 #include "MeshPalette.h"
 
 #include <cstdio>
@@ -137,16 +138,7 @@ bool writeXFile(const Model& model, const std::string& path) {
                 s += animationOf(model, bone);
         s += "}\n";
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(s.data(), 1, s.size(), file) == s.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-    return written && closed;
+    return writeWholeFile(path, s);
 }
 
 } // namespace mesh

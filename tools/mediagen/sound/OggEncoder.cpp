@@ -1,5 +1,6 @@
 #include "OggEncoder.h"
 
+#include "FileWriting.h"
 #include "Synth.h"
 
 #include <vorbis/vorbisenc.h>
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int kStreamSerial = 0x47525631; // fixed for identical output on every run
 constexpr int kChunkSamples = 4096;
+
+using Bytes = std::vector<unsigned char>;
 
 // Owns the libvorbis/libogg state for one encode, in the library's order.
 class VorbisStream {
@@ -40,7 +43,7 @@ public:
 
     bool ready() const { return ready_; }
 
-    bool writeHeaders(std::FILE* file) {
+    void writeHeaders(Bytes& out) {
         ogg_packet header, headerComment, headerCode;
         vorbis_analysis_headerout(&dsp_, &comment_, &header, &headerComment, &headerCode);
         ogg_stream_packetin(&stream_, &header);
@@ -48,14 +51,12 @@ public:
         ogg_stream_packetin(&stream_, &headerCode);
         ogg_page page;
         while (ogg_stream_flush(&stream_, &page))
-            if (!writePage(file, page))
-                return false;
-        return true;
+            append(out, page);
     }
 
     // Hands samples [start, start+count) of every channel to the encoder (count 0 ends it)
-    // and writes whatever pages are complete.
-    bool encode(std::FILE* file, const std::vector<std::vector<float>>& channels, std::size_t start,
+    // and appends whatever pages are complete.
+    void encode(Bytes& out, const std::vector<std::vector<float>>& channels, std::size_t start,
                 int count) {
         if (count > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp_, count);
@@ -71,19 +72,17 @@ public:
                 ogg_stream_packetin(&stream_, &packet);
                 ogg_page page;
                 while (!ended_ && ogg_stream_pageout(&stream_, &page)) {
-                    if (!writePage(file, page))
-                        return false;
+                    append(out, page);
                     ended_ = ogg_page_eos(&page) != 0;
                 }
             }
         }
-        return true;
     }
 
 private:
-    static bool writePage(std::FILE* file, const ogg_page& page) {
-        return std::fwrite(page.header, 1, page.header_len, file) == static_cast<std::size_t>(page.header_len) &&
-               std::fwrite(page.body, 1, page.body_len, file) == static_cast<std::size_t>(page.body_len);
+    static void append(Bytes& out, const ogg_page& page) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
     }
 
     vorbis_info info_;
@@ -114,19 +113,12 @@ bool writeOggVorbis(const std::string& path, const std::vector<std::vector<float
         std::fprintf(stderr, "mediagen: %s: the Vorbis encoder refused its settings\n", path.c_str());
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    bool ok = stream.writeHeaders(file);
-    for (std::size_t start = 0; ok && start < length; start += kChunkSamples) {
+    Bytes encoded;
+    stream.writeHeaders(encoded);
+    for (std::size_t start = 0; start < length; start += kChunkSamples) {
         const int count = static_cast<int>(std::min<std::size_t>(kChunkSamples, length - start));
-        ok = stream.encode(file, channels, start, count);
+        stream.encode(encoded, channels, start, count);
     }
-    ok = ok && stream.encode(file, channels, length, 0);
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok)
-        std::fprintf(stderr, "mediagen: writing %s failed\n", path.c_str());
-    return ok;
+    stream.encode(encoded, channels, length, 0);
+    return writeWholeFile(path, encoded);
 }

@@ -1,11 +1,11 @@
 #include "WavWriter.h"
 
+#include "FileWriting.h"
 #include "Synth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -49,14 +49,5 @@ bool writeWav(const std::string& path, const std::vector<float>& samples) {
         putU16(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
     }
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        std::fprintf(stderr, "mediagen: writing %s failed\n", path.c_str());
-    return written && closed;
+    return writeWholeFile(path, bytes);
 }
