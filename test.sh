@@ -12,3 +12,6 @@ cd build
 ctest -L unit --output-on-failure -j"$(nproc)"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
   ctest -L 'render|e2e' --output-on-failure -j1
+# Contact sheets of the media for people to look at, written into build/tests.
+cd tests
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" ./ContactSheets --gtest_brief=1

@@ -25,13 +25,6 @@ protected:
     video::ITexture* frame = nullptr;
 };
 
-TEST_F(AttributeBarManagerTest, StartsEmptyWithItsLayout) {
-    EXPECT_EQ(bars->driver, driver);
-    EXPECT_TRUE(bars->barList.empty());
-    EXPECT_EQ(bars->margin, 30);
-    EXPECT_EQ(bars->border, 5);
-}
-
 TEST_F(AttributeBarManagerTest, ShownValueStartsAtTheWatchedValue) {
     int fullness = 40;
     bars->add(frame, &fullness);

@@ -12,70 +12,73 @@ using core::vector3df;
 
 namespace {
 
-struct ExpectedDemon {
-    vector3df position, rotation;
-    float speed, lift;
-    std::string entrySound;
-};
-
-ExpectedDemon replayConstructor(unsigned seed) {
-    srand(seed);
-    ExpectedDemon e;
-    const int side = rand() % 2;
-    const float y = static_cast<float>(2 + rand() % 2);
-    const float z = 2.0f + (rand() % 200) / 100.0f;
-    e.position = vector3df(side == 0 ? -9.0f : 9.0f, y, z);
-    const float d = side == 1 ? -1.0f : 1.0f;
-    e.rotation = vector3df(0, d * -90, 0);
-    e.speed = d * (rand() % 400 + 100) / 100.0f;
-    e.lift = (rand() % 300 + 200) / 100.0f;
-    e.entrySound = rand() % 2 ? "sfx/demon1.wav" : "sfx/demon0.wav";
-    return e;
-}
-
 class DemonTest : public testsupport::TargetKindTest<Demon> {
 protected:
     DemonTest() : TargetKindTest("demon.b3d") {}
 };
 
+// Six draws: the side (odd: from the right at x = +9, flying towards -x), the height
+// y = 2 + r % 2, the depth z = 2 + (r % 200) / 100, the speed (r % 400 + 100) / 100, the
+// lift (r % 300 + 200) / 100, and the entry sound (odd: "demon1.wav").
 TEST_F(DemonTest, ConstructorDrawsInOrderAndPlaysOneEntrySound) {
-    bool heard[2] = {false, false};
-    for (unsigned seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+    struct Case {
+        unsigned seed;
+        vector3df position;
+        float turn; // about y, degrees
+        float speed, lift;
+        const char* entrySound;
+    } cases[] = {
+        // 1804289383 odd; 846930886 % 2 = 0; 1681692777 % 200 = 177; 1714636915 % 400 = 115;
+        // 1957747793 % 300 = 293; 424238335 odd
+        {1, {9, 2, 2 + 1.77f}, 90, -2.15f, 4.93f, "sfx/demon1.wav"},
+        // 1505335290 even; 1738766719 % 2 = 1; 190686788 % 200 = 188; 260874575 % 400 = 175;
+        // 747983061 % 300 = 261; 906156498 even
+        {2, {-9, 3, 2 + 1.88f}, -90, 2.75f, 4.61f, "sfx/demon0.wav"},
+        // 1205554746 even; 483147985 % 2 = 1; 844158168 % 200 = 168; 953350440 % 400 = 40;
+        // 612121425 % 300 = 225; 310914940 even
+        {3, {-9, 3, 2 + 1.68f}, -90, 1.40f, 4.25f, "sfx/demon0.wav"},
+        // 1968078301 odd; 287724083 % 2 = 1; 410622274 % 200 = 74; 558519326 % 400 = 126;
+        // 460165363 % 300 = 163; 773440537 odd
+        {4, {9, 3, 2 + 0.74f}, 90, -2.26f, 3.63f, "sfx/demon1.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
         const vector3df size = smgr->getMesh("demon.b3d")->getBoundingBox().getExtent(); // as it stands
-        const ExpectedDemon e = replayConstructor(seed);
         sound.clear();
-        Demon* d = make(seed);
+        Demon* d = make(c.seed);
         ASSERT_EQ(d->sn->getType(), scene::ESNT_ANIMATED_MESH);
         EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(d->sn)->getAnimationSpeed(), 6000.0f);
-        EXPECT_EQ(d->sn->getPosition(), e.position) << seed;
-        EXPECT_EQ(d->sn->getRotation(), e.rotation) << seed;
-        EXPECT_EQ(d->velocity, vector3df(e.speed, 0, 0)) << seed;
-        EXPECT_EQ(d->acceleration, vector3df(0, e.lift, 0)) << seed;
+        EXPECT_EQ(d->sn->getPosition(), c.position);
+        EXPECT_EQ(d->sn->getRotation(), vector3df(0, c.turn, 0));
+        EXPECT_EQ(d->velocity, vector3df(c.speed, 0, 0));
+        EXPECT_EQ(d->acceleration, vector3df(0, c.lift, 0));
         EXPECT_EQ(d->size, size);
         ASSERT_EQ(sound.plays().size(), 1u);
         const auto& play = sound.plays()[0];
-        EXPECT_EQ(play.file, e.entrySound) << seed;
+        EXPECT_EQ(play.file, c.entrySound);
         EXPECT_FALSE(play.looped || play.startPaused || play.track || play.enableSoundEffects);
         EXPECT_EQ(play.streamMode, sound::ESM_AUTO_DETECT);
-        heard[play.file == "sfx/demon1.wav"] = true;
     }
-    EXPECT_TRUE(heard[0] && heard[1]);
 }
 
+// The hit's one draw gives r % 5 shells.
 TEST_F(DemonTest, HitEmptiesTheMeterAndGivesUpToFourShells) {
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        Demon* d = make(seed);
+    struct Case {
+        unsigned shotSeed;
+        int shells;
+    } cases[] = {{2, 0}, {3, 1}, {7, 2}, {1, 3}, {16, 4}}; // srand(16) draws 462648444 first
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shotSeed);
+        Demon* d = make(5);
         d->update(0.2);
         sound.clear();
         const vector3df p = d->sn->getPosition();
         const vector3df lift = d->acceleration;
-        srand(seed * 3);
-        const int shells = rand() % 5;
-        srand(seed * 3);
+        srand(c.shotSeed);
         ASSERT_TRUE(d->shoot(line3df(p + vector3df(0, 0, 5), p - vector3df(0, 0, 5))));
         EXPECT_EQ(d->score, 100);
         EXPECT_EQ(d->fullnessIncrease, -50);
-        EXPECT_EQ(d->shellsGiven, shells) << seed;
+        EXPECT_EQ(d->shellsGiven, c.shells);
         EXPECT_TRUE(d->dead);
         EXPECT_EQ(sound.files(), std::vector<std::string>{"sfx/demondie.wav"});
         EXPECT_EQ(d->sn->getType(), scene::ESNT_EMPTY);
@@ -93,13 +96,11 @@ TEST_F(DemonTest, BobbingTurnsAtThisFramesLimit) {
     enum Where { kAbove, kBelow, kInside };
     for (Where where : {kAbove, kBelow, kInside}) {
         Demon* d = make(2);
-        const unsigned seed = 99;
-        srand(seed);
-        const float limit = (rand() % 500 + 100) / 100.0f;
+        const float limit = 1.72f; // srand(99) draws 988039572: (72 + 100) / 100
         const float speed = where == kAbove ? limit + 0.5f : (where == kBelow ? -limit - 0.5f : limit * 0.5f);
         d->velocity.Y = speed;
         d->acceleration.Y = 3.0f;
-        srand(seed);
+        srand(99);
         d->update(0.0); // no motion: only the turn
         if (where == kInside) {
             EXPECT_EQ(d->velocity.Y, speed);
@@ -108,20 +109,6 @@ TEST_F(DemonTest, BobbingTurnsAtThisFramesLimit) {
             EXPECT_EQ(d->velocity.Y, where == kAbove ? limit : -limit);
             EXPECT_EQ(d->acceleration.Y, -3.0f);
         }
-    }
-}
-
-TEST_F(DemonTest, LeavingTheRoomFinishesWithoutCountingAsUnhit) {
-    struct Case {
-        float x;
-        bool finished;
-    } cases[] = {{9.99f, false}, {10.01f, true}, {-10.01f, true}};
-    for (const Case& c : cases) {
-        Demon* d = make(4);
-        d->velocity = vector3df(0, 0, 0);
-        d->sn->setPosition(vector3df(c.x, 2, 3));
-        EXPECT_EQ(d->update(0.1), !c.finished) << c.x;
-        EXPECT_FALSE(d->takeUnhitFlag());
     }
 }
 

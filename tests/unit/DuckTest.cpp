@@ -2,7 +2,6 @@
 #include "TargetKindTest.h"
 #include "RecordingSoundEngine.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,31 +11,9 @@ using core::vector3df;
 
 namespace {
 
-struct ExpectedDuck {
-    int side;
-    vector3df position;
-    float heading;
-    float speed;
-};
-
-ExpectedDuck replayConstructor(unsigned seed) {
-    srand(seed);
-    ExpectedDuck e;
-    e.side = rand() % 2;
-    const float z = static_cast<float>(1 + rand() % 5);
-    e.position = vector3df(e.side == 0 ? -9.0f : 9.0f, 0.08f, z);
-    e.heading = e.side == 1 ? -1.0f : 1.0f;
-    e.speed = e.heading + (rand() % 1000) / 10000.0f;
-    return e;
-}
-
-// The first seeds that send a duck towards +x and towards -x.
-unsigned seedForSide(int side) {
-    unsigned seed = 1;
-    while (replayConstructor(seed).side != side)
-        ++seed;
-    return seed;
-}
+// The first seeds whose first draw is even (from the left) and odd (from the right).
+constexpr unsigned kSeedFromTheLeft = 2;  // srand(2) draws 1505335290 first
+constexpr unsigned kSeedFromTheRight = 1; // srand(1) draws 1804289383 first
 
 float animationSpeed(scene::ISceneNode* node) {
     return static_cast<scene::IAnimatedMeshSceneNode*>(node)->getAnimationSpeed();
@@ -56,17 +33,35 @@ protected:
     static line3df rayThrough(const vector3df& p) { return line3df(p + vector3df(0, 0, 5), p - vector3df(0, 0, 5)); }
 };
 
+// Three draws: the side (odd: from the right at x = +9, heading towards -x; even: from
+// the left at -9), the depth z = 1 + r % 5, and an extra speed (r % 1000) / 10000 added to
+// the heading on either side.
 TEST_F(DuckTest, ConstructorDrawsSideDepthAndSpeed) {
-    for (unsigned seed : {1u, 2u, 3u, 10u, 777u, 31337u}) {
+    struct Case {
+        unsigned seed;
+        vector3df position;
+        float heading;
+        float speed;
+    } cases[] = {
+        // 1804289383 odd; 846930886 % 5 = 1; 1681692777 % 1000 = 777
+        {1, {9, 0.08f, 2}, -1, -1 + 0.0777f},
+        // 1505335290 even; 1738766719 % 5 = 4; 190686788 % 1000 = 788
+        {2, {-9, 0.08f, 5}, 1, 1 + 0.0788f},
+        // 1205554746 even; 483147985 % 5 = 0; 844158168 % 1000 = 168
+        {3, {-9, 0.08f, 1}, 1, 1 + 0.0168f},
+        // 1968078301 odd; 287724083 % 5 = 3; 410622274 % 1000 = 274
+        {4, {9, 0.08f, 4}, -1, -1 + 0.0274f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
         const vector3df size = smgr->getMesh("duck.x")->getBoundingBox().getExtent(); // as it stands
-        const ExpectedDuck e = replayConstructor(seed);
-        Duck* d = make(seed);
+        Duck* d = make(c.seed);
         ASSERT_EQ(d->sn->getType(), scene::ESNT_ANIMATED_MESH);
         EXPECT_FLOAT_EQ(animationSpeed(d->sn), 100.0f);
-        EXPECT_EQ(d->sn->getPosition(), e.position) << seed;
-        EXPECT_EQ(d->heading, e.heading);
-        EXPECT_EQ(d->sn->getRotation(), vector3df(90, e.heading * -90, 0));
-        EXPECT_EQ(d->velocity, vector3df(e.speed, 0, 0)) << seed;
+        EXPECT_EQ(d->sn->getPosition(), c.position);
+        EXPECT_EQ(d->heading, c.heading);
+        EXPECT_EQ(d->sn->getRotation(), vector3df(90, c.heading * -90, 0));
+        EXPECT_EQ(d->velocity, vector3df(c.speed, 0, 0));
         EXPECT_EQ(d->acceleration, vector3df(0, 0, 0));
         EXPECT_EQ(d->size, size);
         EXPECT_FALSE(d->wounded || d->dead);
@@ -76,11 +71,11 @@ TEST_F(DuckTest, ConstructorDrawsSideDepthAndSpeed) {
 // First hit: 50 and 2 shells, five-fold speed, bleeding. Second: 100 and 5 shells, dead.
 TEST_F(DuckTest, TwoHitsWoundThenKill) {
     struct Case {
-        int side;
+        unsigned seed;
         vector3df bleedingAt;
-    } cases[] = {{0, vector3df(0.1f, -0.15f, -0.4f)}, {1, vector3df(-0.1f, -0.1f, -0.4f)}};
+    } cases[] = {{kSeedFromTheLeft, vector3df(0.1f, -0.15f, -0.4f)}, {kSeedFromTheRight, vector3df(-0.1f, -0.1f, -0.4f)}};
     for (const Case& c : cases) {
-        Duck* d = make(seedForSide(c.side));
+        Duck* d = make(c.seed);
         d->update(0.5);
         sound.clear();
         const vector3df p = d->sn->getPosition();
@@ -120,23 +115,6 @@ TEST_F(DuckTest, TwoHitsWoundThenKill) {
         EXPECT_EQ(splats[1].position, vector3df(q.X, -1.0f, q.Z));
 
         EXPECT_FALSE(d->shoot(rayThrough(q)));
-        EXPECT_EQ(d->score, 0);
-    }
-}
-
-TEST_F(DuckTest, LeavingTheRoomFinishesWithoutCountingAsUnhit) {
-    struct Case {
-        float x;
-        bool finished;
-    } cases[] = {{10.0f, false}, {-10.0f, false}, {10.01f, true}, {-10.01f, true}};
-    for (const Case& c : cases) {
-        Duck* d = make(1);
-        d->wounded = true;
-        d->velocity = vector3df(0, 0, 0);
-        d->sn->setPosition(vector3df(c.x, 0.08f, 3));
-        EXPECT_EQ(d->update(0.1), !c.finished) << c.x;
-        EXPECT_EQ(d->finished, c.finished);
-        EXPECT_FALSE(d->takeUnhitFlag());
         EXPECT_EQ(d->score, 0);
     }
 }

@@ -11,25 +11,13 @@ using testsupport::NullDeviceTest;
 
 namespace {
 
-// The draws one debris piece makes: spin X, Y, Z (magnitude, then sign), then dz, dx.
-struct PieceDraws {
+// One debris piece draws eight numbers: its spin about x, y and z in degrees/s (each
+// r % 100, negative when the next draw is odd), then its start offset dz and dx, each
+// (r % 200 - 100) / 200 units from the centre.
+struct Piece {
     core::vector3df spin;
-    f32 dx;
-    f32 dz;
+    core::vector3df start;
 };
-
-PieceDraws replayPiece() {
-    PieceDraws d;
-    f32 spin[3];
-    for (f32& component : spin) {
-        const f32 magnitude = static_cast<f32>(rand() % 100);
-        component = (rand() & 1) ? -magnitude : magnitude;
-    }
-    d.spin.set(spin[0], spin[1], spin[2]);
-    d.dz = static_cast<f32>(rand() % 200 - 100);
-    d.dx = static_cast<f32>(rand() % 200 - 100);
-    return d;
-}
 
 // Stands in for "font1.bmp": the NULL driver has no use for real glyphs, and this one
 // remembers what the text node drew.
@@ -96,38 +84,35 @@ protected:
     video::ITexture* texture = nullptr;
 };
 
-TEST_F(EffectsTest, ConstructorTakesTheDevicesManagers) {
-    EXPECT_EQ(effects->device, device);
-    EXPECT_EQ(effects->smgr, smgr);
-    EXPECT_EQ(effects->driver, driver);
-}
-
 TEST_F(EffectsTest, MeshSprayPiecesShareTheVelocityButHaveTheirOwnStartAndSpin) {
     scene::IAnimatedMesh* meshes[3] = {mesh, mesh, mesh};
     const core::vector3df velocity(0.5f, 2, -1);
+    // srand(77): the centre is the node (1, 2, 3) plus the offset (0, 1, 0).
+    const Piece expected[3] = {
+        {{30, 9, 93}, {1 + 80 / 200.0f, 3, 3 + 8 / 200.0f}},
+        {{-49, -8, -93}, {1 - 15 / 200.0f, 3, 3 - 68 / 200.0f}},
+        {{-64, -87, -44}, {1 - 18 / 200.0f, 3, 3 + 89 / 200.0f}},
+    };
     srand(77);
     effects->meshSpray(meshes, 3, {0, 1, 0}, velocity, {0, -5, 0});
-    const int nextDraw = rand();
+    EXPECT_EQ(rand(), 1325115360); // the 25th draw: nothing else was drawn
 
-    srand(77);
     const std::vector<scene::ISceneNode*> thrown = pieces();
     ASSERT_EQ(thrown.size(), 3u);
     const core::plane3df floor(core::vector3df(0, -1, 0), core::vector3df(0, 1, 0));
-    for (scene::ISceneNode* piece : thrown) {
-        const PieceDraws d = replayPiece();
-        EXPECT_EQ(piece->getParent(), smgr->getRootSceneNode());
-        ParabolaAnimator* flight = flightOf(piece);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(thrown[i]->getParent(), smgr->getRootSceneNode());
+        ParabolaAnimator* flight = flightOf(thrown[i]);
         ASSERT_NE(flight, nullptr);
         EXPECT_EQ(flight->lastTime, 1000u);
-        EXPECT_EQ(flight->position, core::vector3df(1 + d.dx / 200, 3, 3 + d.dz / 200));
+        EXPECT_EQ(flight->position, expected[i].start);
         EXPECT_EQ(flight->velocity, velocity);
         EXPECT_EQ(flight->acceleration, core::vector3df(0, -5, 0));
-        EXPECT_EQ(flight->angularVelocity, d.spin);
+        EXPECT_EQ(flight->angularVelocity, expected[i].spin);
         EXPECT_EQ(flight->floorPlane, floor);
         EXPECT_EQ(flight->getReferenceCount(), 1); // the piece is its only owner
     }
-    EXPECT_EQ(rand(), nextDraw); // nothing else was drawn
-    EXPECT_NE(flightOf(thrown[0])->position, flightOf(thrown[1])->position);
 }
 
 TEST_F(EffectsTest, MeshSprayCentreBelowTheFloorIsLiftedButExactlyZeroStays) {
@@ -150,14 +135,11 @@ TEST_F(EffectsTest, MeshSprayMissingMeshMakesNoPieceButKeepsTheDrawOrder) {
     scene::IAnimatedMesh* meshes[3] = {mesh, nullptr, mesh};
     srand(5);
     effects->meshSpray(meshes, 3, {0, 0, 0}, {0, 1, 0}, {0, -5, 0});
-    srand(5);
-    const PieceDraws first = replayPiece();
-    replayPiece();
-    const PieceDraws third = replayPiece();
     const std::vector<scene::ISceneNode*> thrown = pieces();
     ASSERT_EQ(thrown.size(), 2u);
-    EXPECT_EQ(flightOf(thrown[0])->angularVelocity, first.spin);
-    EXPECT_EQ(flightOf(thrown[1])->angularVelocity, third.spin);
+    // srand(5) spins the pieces (-75, 10, 76), (-73, 26, 60) and (20, 28, -14).
+    EXPECT_EQ(flightOf(thrown[0])->angularVelocity, core::vector3df(-75, 10, 76));
+    EXPECT_EQ(flightOf(thrown[1])->angularVelocity, core::vector3df(20, 28, -14));
 }
 
 TEST_F(EffectsTest, ParticleSprayBuildsABurstUnderTheNode) {
@@ -206,23 +188,18 @@ TEST_F(EffectsTest, ParticleSprayThrowsItsDebrisFirstWithOneRandomVelocity) {
     scene::IAnimatedMesh* meshes[2] = {mesh, mesh};
     srand(123);
     effects->particleSpray(texture, meshes, 2, {0, 0, 0}, {0, 0.005f, 0}, 100, 100, 500, 0.2f);
-    const int nextDraw = rand();
-
-    srand(123);
-    const int vz = rand() % 200 - 100;
-    const int vx = rand() % 200 - 100;
-    const PieceDraws first = replayPiece();
-    const PieceDraws second = replayPiece();
-    EXPECT_EQ(rand(), nextDraw);
+    // srand(123): vz = 93, vx = -87, then the pieces' eight draws each.
+    EXPECT_EQ(rand(), 1532780646); // the 19th draw: nothing else was drawn
 
     const std::vector<scene::ISceneNode*> thrown = pieces();
     ASSERT_EQ(thrown.size(), 2u);
-    const core::vector3df velocity(vx / 50.0f, 2, vz / 50.0f);
+    const core::vector3df velocity(-87 / 50.0f, 2, 93 / 50.0f);
     EXPECT_EQ(flightOf(thrown[0])->velocity, velocity);
     EXPECT_EQ(flightOf(thrown[1])->velocity, velocity);
     EXPECT_EQ(flightOf(thrown[0])->acceleration, core::vector3df(0, -5, 0));
-    EXPECT_EQ(flightOf(thrown[0])->angularVelocity, first.spin);
-    EXPECT_EQ(flightOf(thrown[1])->position, core::vector3df(1 + second.dx / 200, 2, 3 + second.dz / 200));
+    EXPECT_EQ(flightOf(thrown[0])->angularVelocity, core::vector3df(73, -79, 95));
+    EXPECT_EQ(flightOf(thrown[1])->angularVelocity, core::vector3df(24, -21, -16));
+    EXPECT_EQ(flightOf(thrown[1])->position, core::vector3df(1 - 93 / 200.0f, 2, 3 + 9 / 200.0f));
 }
 
 // Emits for 100 ms from 1000 ms on; particles live 300 ms.

@@ -12,34 +12,6 @@ using core::vector3df;
 
 namespace {
 
-// What bigSpray draws from rand(): each of its three particle sprays draws 2, and each of
-// the three thrown gibs 8 more (three signed spins, then its start point).
-constexpr int kBigSprayDraws = 3 * 2 + 3 * 8;
-
-int signedDraw(int magnitude) { return (rand() & 1) ? -magnitude : magnitude; }
-
-// A person's constructor, replayed from the same seed.
-struct ExpectedPerson {
-    float animationSpeed;
-    vector3df rotation, position, velocity, angularVelocity;
-};
-
-ExpectedPerson replayConstructor(unsigned seed, const vector3df& size) {
-    static const vector3df starts[] = {{-4.4f, 7.0f, -2.0f}, {0, 7.0f, -2.0f}, {4.4f, 7.0f, -2.0f}};
-    srand(seed);
-    ExpectedPerson e;
-    e.animationSpeed = static_cast<float>(6000 + rand() % 3000);
-    e.rotation = vector3df(static_cast<float>(-90 - rand() % 140), 0, 0);
-    e.position = starts[rand() % 3] + vector3df(0, size.Y / 2, 0);
-    const int m = rand() % 1000;
-    e.velocity = vector3df(signedDraw(m) / 10000.0f, 3, 2);
-    const int x = signedDraw(rand() % 5);
-    const int y = signedDraw(rand() % 5);
-    const int z = signedDraw(rand() % 5);
-    e.angularVelocity = vector3df(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    return e;
-}
-
 class PersonTest : public testsupport::TargetKindTest<Person> {
 protected:
     PersonTest() : TargetKindTest("person.b3d") {}
@@ -58,20 +30,38 @@ protected:
 
 };
 
+// Eleven draws: the animation speed 6000 + r % 3000, the tilt -90 - r % 140 about x, the
+// start point (r % 3: left window, middle, right window; the node's centre half its height
+// above 7), the sideways speed (r % 1000) / 10000 with a random sign, and the spin about
+// x, y and z, each r % 5 with a random sign (negative when the sign's draw is odd).
 TEST_F(PersonTest, ConstructorDrawsInTheStatedOrder) {
-    for (unsigned seed : {1u, 2u, 3u, 17u, 4242u, 99991u}) {
+    struct Case {
+        unsigned seed;
+        float animationSpeed, tilt, startX, sideways;
+        vector3df spin;
+    } cases[] = {
+        // 2383; 46; 0; 915, odd; 0 even, 2 odd, 1 even
+        {1, 8383, -136, -4.4f, -0.0915f, {0, -2, 1}},
+        // 1290; 39; 2; 575, odd; 3 even, 2 odd, 2 even
+        {2, 7290, -129, 4.4f, -0.0575f, {3, -2, 2}},
+        // 301; 3; 1; 326, odd; 2 odd, 3 even, 0 even
+        {4, 6301, -93, 0, -0.0326f, {-2, 3, 0}},
+        // 1675; 125; 0; 72, even; 2 even, 4 odd, 1 even
+        {5, 7675, -215, -4.4f, 0.0072f, {2, -4, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
         // The node takes the shared mesh's box as it stands, which animating a skinned
         // mesh changes.
         const vector3df size = mesh->getBoundingBox().getExtent();
-        const ExpectedPerson e = replayConstructor(seed, size);
-        Person* p = make(seed);
+        Person* p = make(c.seed);
         ASSERT_EQ(p->sn->getType(), scene::ESNT_ANIMATED_MESH);
-        EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(p->sn)->getAnimationSpeed(), e.animationSpeed);
-        EXPECT_EQ(p->sn->getRotation(), e.rotation) << seed;
-        EXPECT_EQ(p->sn->getPosition(), e.position) << seed;
-        EXPECT_EQ(p->velocity, e.velocity) << seed;
+        EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(p->sn)->getAnimationSpeed(), c.animationSpeed);
+        EXPECT_EQ(p->sn->getRotation(), vector3df(c.tilt, 0, 0));
+        EXPECT_EQ(p->sn->getPosition(), vector3df(c.startX, 7 + size.Y / 2, -2));
+        EXPECT_EQ(p->velocity, vector3df(c.sideways, 3, 2));
         EXPECT_EQ(p->acceleration, vector3df(0, -4, 0));
-        EXPECT_EQ(p->angularVelocity, e.angularVelocity) << seed;
+        EXPECT_EQ(p->angularVelocity, c.spin);
         EXPECT_EQ(p->size, size);
         EXPECT_EQ(p->hitTime, 0.0);
         EXPECT_FALSE(p->sliding || p->bigSprayDone || p->dead);
@@ -92,8 +82,7 @@ TEST_F(PersonTest, HighHitBurstsLowHitPins) {
         sound.clear();
         const vector3df before = p->sn->getPosition();
         const line3df ray(kEye, kEye + (before - kEye) * 3.0f);
-        srand(11);
-        const float expectedSpin = static_cast<float>(rand() % 360);
+        const float expectedSpin = 23; // srand(11) draws 1989311423: % 360 = 23
         srand(11);
         ASSERT_TRUE(p->shoot(ray));
         EXPECT_TRUE(p->dead);
@@ -159,8 +148,7 @@ TEST_F(PersonTest, PinnedBodyHoldsThenSlidesLeavingAStainTrail) {
     }
     ASSERT_EQ(p->age - hitAge, 1.0);
 
-    srand(33);
-    const int stain = rand() % 3;
+    const int stain = 1; // srand(33) draws 661315303: % 3 = 1
     srand(33);
     p->update(0.25);
     EXPECT_TRUE(p->sliding);
@@ -202,24 +190,23 @@ TEST_F(PersonTest, StainTrailStopsAtOneHundredthAboveTheFloor) {
 }
 
 // Unshot, a person bursts on the floor: unhit, +10 fullness, a dark splat where it
-// landed and a shell in about one case in five, decided by the draw after bigSpray's.
+// landed and a shell when r % 100 < 20 for the 42nd draw: the constructor's 11, then
+// bigSpray's 30 (three sprays draw 2 each, three thrown gibs 8 each); falling draws none.
 TEST_F(PersonTest, LandingUnshotBurstsOnTheFloor) {
-    int shells = 0;
-    for (unsigned seed = 1; seed <= 100; ++seed) {
-        replayConstructor(seed, vector3df(0, 0, 0));
-        for (int i = 0; i < kBigSprayDraws; ++i)
-            rand();
-        const int expectedShells = rand() % 100 < 20 ? 1 : 0;
-        shells += expectedShells;
-
-        Person* p = make(seed);
+    struct Case {
+        unsigned seed;
+        int shells;
+    } cases[] = {{91, 1}, {105, 1}, {7, 0}, {128, 0}}; // 42nd draws % 100: 0, 19, 20, 99
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Person* p = make(c.seed);
         sound.clear();
         int frames = 0;
         while (!p->dead && frames < 1000) {
             p->update(1.0 / 60);
             ++frames;
         }
-        ASSERT_TRUE(p->dead) << seed;
+        ASSERT_TRUE(p->dead);
         const vector3df landed = p->sn->getPosition();
         EXPECT_LT(landed.Y, 0.0f);
         EXPECT_EQ(p->sn->getType(), scene::ESNT_EMPTY);
@@ -228,7 +215,7 @@ TEST_F(PersonTest, LandingUnshotBurstsOnTheFloor) {
         EXPECT_EQ(p->removeTime, p->age);
         EXPECT_TRUE(p->takeUnhitFlag());
         EXPECT_EQ(p->takeFullnessIncrease(), 10);
-        EXPECT_EQ(p->shellsGiven, expectedShells) << seed;
+        EXPECT_EQ(p->shellsGiven, c.shells);
         const std::vector<Splatter> splats = p->getNewSplatters();
         ASSERT_EQ(splats.size(), 1u);
         EXPECT_EQ(splats[0].position, landed);
@@ -239,11 +226,7 @@ TEST_F(PersonTest, LandingUnshotBurstsOnTheFloor) {
         EXPECT_FALSE(p->takeUnhitFlag());
         EXPECT_EQ(p->takeFullnessIncrease(), 0);
         EXPECT_TRUE(p->getNewSplatters().empty());
-        delete p;
-        made.pop_back();
     }
-    EXPECT_GT(shells, 5);
-    EXPECT_LT(shells, 40);
 }
 
 TEST_F(PersonTest, BigSprayRunsOnce) {

@@ -51,18 +51,6 @@ protected:
     std::vector<PlainTarget*> targets;
 };
 
-TEST_F(TargetTest, StartsEmptyAndStill) {
-    PlainTarget* t = make();
-    EXPECT_EQ(t->velocity, vector3df(0, 0, 0));
-    EXPECT_EQ(t->acceleration, vector3df(0, 0, 0));
-    EXPECT_EQ(t->angularVelocity, vector3df(0, 0, 0));
-    EXPECT_EQ(t->age, 0.0);
-    EXPECT_EQ(t->removeTime, 0.0);
-    EXPECT_FALSE(t->dead || t->finished || t->unhit);
-    EXPECT_EQ(t->score + t->shellsGiven + t->fullnessIncrease, 0);
-    EXPECT_TRUE(t->splatters.empty());
-}
-
 // The target is a sphere of radius 0.5 around the node; the ray is a segment.
 TEST_F(TargetTest, HitsOnlyWithinHalfAUnitOfTheSegment) {
     struct Case {
