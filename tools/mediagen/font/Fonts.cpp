@@ -21,12 +21,12 @@ constexpr char kLastChar = 126;
 const char* const kFontFile = "DejaVuSans-Bold.ttf";
 const Rgba kGlyphFill = rgb(255, 255, 255);
 const Rgba kGlyphRim = rgb(24, 10, 10);
-constexpr int kLetterSpacing = 1; // pixels added to the face's advance
 
 struct GlyphStyle {
     int pixelSize;
     float outline;     // rim width, pixels
     int shadowOffset;  // drop shadow down and right, pixels (0: none)
+    int letterSpacing; // pixels added to the face's advance
 };
 
 // One character drawn into its own cell, rim and shadow included. The pen starts at
@@ -56,9 +56,9 @@ GlyphCell bakeGlyph(const FontFace& face, char c, const GlyphStyle& style) {
         cell.drawOver(shadow, style.shadowOffset, style.shadowOffset);
     }
     cell.drawOver(ink.withOutline(style.outline, kGlyphRim));
-    // The pen steps by the face's advance plus a pixel: rims and shadows spill into the
+    // The pen steps by the face's advance plus the spacing: rims and shadows spill into the
     // side bearings and overlap the neighbours' cells instead of spreading the letters.
-    const int step = face.advance(c) + kLetterSpacing;
+    const int step = face.advance(c) + style.letterSpacing;
     return {c, cell, -left, step - width + left};
 }
 
@@ -177,7 +177,7 @@ void writeMarkerFont(MediaOutput& out, const std::string& name, const GlyphStyle
 } // namespace
 
 void generateFonts(MediaOutput& out) {
-    writeXmlFont(out, "scorefont.xml", "scorefont0.png", GlyphStyle{40, 2.5f, 2});
-    writeXmlFont(out, "smallfont.xml", "smallfont0.png", GlyphStyle{19, 1.5f, 1});
-    writeMarkerFont(out, "font1.bmp", GlyphStyle{19, 1.0f, 0});
+    writeXmlFont(out, "scorefont.xml", "scorefont0.png", GlyphStyle{40, 3.5f, 3, 2});
+    writeXmlFont(out, "smallfont.xml", "smallfont0.png", GlyphStyle{21, 3.0f, 2, 2});
+    writeMarkerFont(out, "font1.bmp", GlyphStyle{19, 1.0f, 0, 1});
 }
