@@ -24,6 +24,15 @@ double luminance(video::SColor c) {
 // The contrast ratio of two luminances, 1 (none) to 21 (black on white).
 double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+// The pixels of a rectangle of the 1024 by 768 screen, row by row.
+std::vector<video::SColor> pixelsIn(const std::vector<video::SColor>& screen, const core::rect<s32>& box) {
+    std::vector<video::SColor> pixels;
+    for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
+        for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x)
+            pixels.push_back(screen[static_cast<size_t>(y) * 1024 + x]);
+    return pixels;
+}
+
 // What the eye meets in one line of text: the letters' own colour and what lies around
 // them just past their smoothed edge, both as mean luminances.
 struct LineContrast {
@@ -154,8 +163,9 @@ TEST_F(GameScreensRenderTest, GameOverLinesAreReadableOverTheSplashAndTheRoom) {
         driver->beginScene(true, true, video::SColor(0, 180, 197, 255));
         smgr->drawAll();
         guienv->drawAll();
+        const std::vector<video::SColor> screen = backBufferPixels();
         for (int line = 1; line <= 4; ++line)
-            (shown ? with : without).push_back(backBufferPixels(game->gameOverElements[line]->getAbsolutePosition()));
+            (shown ? with : without).push_back(pixelsIn(screen, game->gameOverElements[line]->getAbsolutePosition()));
         if (shown) {
             EXPECT_TRUE(saveBackBuffer("game_over_screen.png"));
         }

@@ -90,32 +90,32 @@ video::SColor GLDeviceTest::backBufferPixel(int x, int y) {
     return video::SColor(rgba[3], rgba[0], rgba[1], rgba[2]);
 }
 
-std::vector<video::SColor> GLDeviceTest::backBufferPixels(const core::rect<s32>& box) {
+std::vector<video::SColor> GLDeviceTest::backBufferPixels() {
     const core::dimension2d<u32> screen = driver->getScreenSize();
-    const s32 w = box.getWidth(), h = box.getHeight();
-    std::vector<GLubyte> rgba(static_cast<size_t>(w) * h * 4);
+    const u32 w = screen.Width, h = screen.Height;
+    std::vector<GLubyte> rgba(w * h * 4);
     glReadBuffer(GL_BACK);
-    glReadPixels(box.UpperLeftCorner.X, static_cast<GLint>(screen.Height) - box.LowerRightCorner.Y, w, h, GL_RGBA,
-                 GL_UNSIGNED_BYTE, rgba.data());
-    // GL rows run bottom up.
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::vector<video::SColor> pixels;
-    pixels.reserve(static_cast<size_t>(w) * h);
-    for (s32 y = h - 1; y >= 0; --y)
-        for (s32 x = 0; x < w; ++x) {
-            const GLubyte* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-            pixels.push_back(video::SColor(255, p[0], p[1], p[2]));
+    pixels.reserve(w * h);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const GLubyte* p = &rgba[((h - 1 - y) * w + x) * 4];
+            pixels.emplace_back(p[3], p[0], p[1], p[2]);
         }
     return pixels;
 }
 
 bool GLDeviceTest::saveBackBuffer(const std::string& path) {
     const core::dimension2d<u32> screen = driver->getScreenSize();
-    const std::vector<video::SColor> pixels =
-        backBufferPixels(core::rect<s32>(0, 0, static_cast<s32>(screen.Width), static_cast<s32>(screen.Height)));
+    const std::vector<video::SColor> pixels = backBufferPixels();
     video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, screen);
     for (u32 y = 0; y < screen.Height; ++y)
-        for (u32 x = 0; x < screen.Width; ++x)
-            image->setPixel(x, y, pixels[y * screen.Width + x]);
+        for (u32 x = 0; x < screen.Width; ++x) {
+            video::SColor c = pixels[y * screen.Width + x];
+            c.setAlpha(255);
+            image->setPixel(x, y, c);
+        }
     const bool ok = driver->writeImageToFile(image, path.c_str());
     image->drop();
     return ok;
