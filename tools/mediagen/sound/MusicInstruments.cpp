@@ -11,6 +11,20 @@ namespace {
 
 double hzOf(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
+// Metal: noise through a high-pass (airHz) and a band-pass, shaped by envelope(seconds).
+template <typename Envelope>
+Buffer noiseHit(SeededRandom& random, double seconds, double airHz, double bandHz, double bandQ,
+                double fadeOutSeconds, Envelope envelope) {
+    OnePoleHighpass air;
+    Biquad band;
+    band.setBandpass(bandHz, bandQ);
+    Buffer note(samplesFor(seconds));
+    for (std::size_t i = 0; i < note.size(); ++i)
+        note[i] = band.process(air.process(static_cast<float>(random.bipolar()), airHz)) * envelope(timeAt(i));
+    fadeEdges(note, 0.0, fadeOutSeconds);
+    return note;
+}
+
 } // namespace
 
 Buffer reed(int midi, double gateSeconds, double brightness) {
@@ -87,30 +101,13 @@ Buffer snare(SeededRandom& random) {
 }
 
 Buffer hiHat(SeededRandom& random) {
-    OnePoleHighpass air;
-    Biquad shimmer;
-    shimmer.setBandpass(9000.0, 1.0);
-    Buffer note(samplesFor(0.06));
-    for (std::size_t i = 0; i < note.size(); ++i) {
-        const double t = timeAt(i);
-        note[i] = shimmer.process(air.process(static_cast<float>(random.bipolar()), 6000.0)) * attackDecay(t, 0.0005, 0.014);
-    }
-    fadeEdges(note, 0.0, 0.01);
-    return note;
+    return noiseHit(random, 0.06, 6000.0, 9000.0, 1.0, 0.01, [](double t) { return attackDecay(t, 0.0005, 0.014); });
 }
 
 Buffer crash(SeededRandom& random) {
-    OnePoleHighpass air;
-    Biquad body;
-    body.setBandpass(5500.0, 0.6);
-    Buffer note(samplesFor(2.0));
-    for (std::size_t i = 0; i < note.size(); ++i) {
-        const double t = timeAt(i);
-        note[i] = body.process(air.process(static_cast<float>(random.bipolar()), 3000.0)) *
-                  (attackDecay(t, 0.002, 0.5) * 0.8 + attackDecay(t, 0.002, 0.06) * 0.4);
-    }
-    fadeEdges(note, 0.0, 0.3);
-    return note;
+    return noiseHit(random, 2.0, 3000.0, 5500.0, 0.6, 0.3, [](double t) {
+        return attackDecay(t, 0.002, 0.5) * 0.8 + attackDecay(t, 0.002, 0.06) * 0.4;
+    });
 }
 
 } // namespace music
