@@ -1,5 +1,7 @@
 #include "Demon.h"
 
+#include "RoomGeometry.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -7,8 +9,6 @@ using namespace irr;
 
 namespace {
 constexpr f32 kAnimationSpeed = 6000.0f;
-constexpr f32 kSideX = 9.0f; // start this far left or right
-constexpr f32 kRoomHalfWidth = 10.0f;
 constexpr int kPoints = 100;
 constexpr int kFullnessRelief = 50;
 constexpr int kMaxShells = 4;
@@ -24,7 +24,7 @@ Demon::Demon(IrrlichtDevice* device, sound::ISoundEngine* soundEngine) : Target(
     const int side = rand() % 2;
     const f32 y = static_cast<f32>(2 + rand() % 2);
     const f32 z = 2.0f + (rand() % 200) / 100.0f;
-    sn->setPosition(core::vector3df(side == 0 ? -kSideX : kSideX, y, z));
+    sn->setPosition(core::vector3df(side == 0 ? -room::kEntrySideX : room::kEntrySideX, y, z));
     const f32 d = side == 1 ? -1.0f : 1.0f;
     sn->setRotation(core::vector3df(0.0f, d * -90.0f, 0.0f));
     velocity.X = d * (rand() % 400 + 100) / 100.0f;
@@ -44,7 +44,7 @@ void Demon::secondUpdate(double) {
         acceleration.Y = -acceleration.Y;
         velocity.Y = -limit;
     }
-    if (std::fabs(p.X) > kRoomHalfWidth)
+    if (std::fabs(p.X) > room::kSideExitX)
         finished = true;
 }
 

@@ -1,5 +1,7 @@
 #include "Duck.h"
 
+#include "RoomGeometry.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -9,9 +11,7 @@ namespace {
 constexpr f32 kWalkAnimationSpeed = 100.0f;
 constexpr f32 kWoundedAnimationSpeed = 200.0f;
 constexpr f32 kWoundedSpeedFactor = 5.0f;
-constexpr f32 kSideX = 9.0f;       // start this far left or right
 constexpr f32 kFloorY = 0.08f;
-constexpr f32 kRoomHalfWidth = 10.0f;
 constexpr f32 kFloorSplatY = -1.0f; // below 0: goes to the floor canvas
 constexpr int kPointsPerHit = 50;
 constexpr int kShellsPerHit = 2;
@@ -32,7 +32,7 @@ Duck::Duck(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
 
     const int side = rand() % 2;
     const f32 z = static_cast<f32>(1 + rand() % 5);
-    sn->setPosition(core::vector3df(side == 0 ? -kSideX : kSideX, kFloorY, z));
+    sn->setPosition(core::vector3df(side == 0 ? -room::kEntrySideX : room::kEntrySideX, kFloorY, z));
     heading = side == 1 ? -1.0f : 1.0f;
     velocity.X = heading;
     sn->setRotation(core::vector3df(90.0f, heading * -90.0f, 0.0f));
@@ -41,7 +41,7 @@ Duck::Duck(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
 }
 
 void Duck::secondUpdate(double) {
-    if (std::fabs(sn->getPosition().X) > kRoomHalfWidth)
+    if (std::fabs(sn->getPosition().X) > room::kSideExitX)
         finished = true;
 }
 

@@ -1,6 +1,7 @@
 #include "Effects.h"
 
 #include "ParabolaAnimator.h"
+#include "RoomGeometry.h"
 #include "SprayAffector.h"
 
 #include <cstdlib>
@@ -12,9 +13,8 @@ namespace {
 // Debris that spawns under the floor is lifted just above it.
 constexpr f32 kLiftedStartY = 0.01f;
 // Debris is deleted once it falls through this plane, one unit below the floor.
-const core::vector3df kFloorPlanePoint(0.0f, -1.0f, 0.0f);
+const core::vector3df kFloorPlanePoint(0.0f, room::kFloorY - 1.0f, 0.0f);
 const core::vector3df kFloorPlaneNormal(0.0f, 1.0f, 0.0f);
-const core::vector3df kGravity(0.0f, -5.0f, 0.0f); // units/s^2
 
 // Particle bursts.
 const core::aabbox3df kEmitterBox(-0.01f, -0.01f, -0.01f, 0.01f, 0.01f, 0.01f);
@@ -84,7 +84,7 @@ scene::IParticleSystemSceneNode* Effects::particleSpray(
     const int vz = rand() % 200 - 100;
     const int vx = rand() % 200 - 100;
     const core::vector3df debrisVelocity = core::vector3df(vx, 100, vz) / 50.0f;
-    meshSpray(meshes, meshCount, core::vector3df(0, 0, 0), debrisVelocity, kGravity);
+    meshSpray(meshes, meshCount, core::vector3df(0, 0, 0), debrisVelocity, room::kGravity);
 
     scene::IParticleSystemSceneNode* ps = smgr->addParticleSystemSceneNode(false, sn, -1, position);
 

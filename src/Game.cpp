@@ -1,5 +1,7 @@
 #include "Game.h"
 
+#include "RoomGeometry.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,11 @@ const video::SColor kClearColour(0, 180, 197, 255);
 constexpr float kMusicVolume = 0.25f;
 constexpr int kShellsPerGame = 8;
 constexpr int kShellCap = 8;
-constexpr s32 kCanvasSize = 512;
+constexpr s32 kCanvasSize = room::kCanvasSize;
+// What each canvas spans, world units; the painting works in double precision.
+constexpr double kWallWidth = room::kWallRight - room::kWallLeft;
+constexpr double kFloorWidth = room::kFloorRight - room::kFloorLeft;
+constexpr double kFloorDepth = room::kFloorNear - room::kFloorFar;
 
 const video::SColor kTextColour(255, 255, 100, 100);
 const video::SColor kOpaqueWhite(255, 255, 255, 255);
@@ -503,11 +509,12 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
     // Top-left corner in canvas pixels, whole numbers towards zero.
     double left, top;
     if (onWall) {
-        left = std::trunc(X * 512 / 16) - w / 2 + 256;
-        top = 512 - std::trunc(Y * 512 / 12) - h / 2;
+        // The wall is centred on x = 0.
+        left = std::trunc(X * kCanvasSize / kWallWidth) - w / 2 + kCanvasSize / 2;
+        top = kCanvasSize - std::trunc(Y * kCanvasSize / room::kWallTop) - h / 2;
     } else {
-        left = 512 - std::trunc((X + 11) * 512 / 22) - w / 2;
-        top = 512 - std::trunc((Z + 4) * 512 / 22) - h / 2;
+        left = kCanvasSize - std::trunc((X - room::kFloorLeft) * kCanvasSize / kFloorWidth) - w / 2;
+        top = kCanvasSize - std::trunc((Z - room::kFloorFar) * kCanvasSize / kFloorDepth) - h / 2;
     }
     // A splat wholly off the canvas would change no pixel: skip the whole-canvas copy. Bodies
     // blown away by a high shot leave such stains every frame, far outside the room.

@@ -1,5 +1,7 @@
 #include "Person.h"
 
+#include "RoomGeometry.h"
+
 #include <cstdlib>
 
 using namespace irr;
@@ -15,8 +17,8 @@ constexpr f32 kBurstSpeed = 40.0f;        // units/s along the shot
 constexpr int kPoints = 200;
 constexpr int kLandingFullness = 10;
 constexpr int kShellChancePercent = 20;
-const core::vector3df kStartPoints[] = {{-4.4f, 7.0f, -2.0f}, {0.0f, 7.0f, -2.0f}, {4.4f, 7.0f, -2.0f}};
-const core::vector3df kEye(0.0f, 1.0f, 10.0f); // the game's fixed camera, should none be active
+constexpr f32 kStartHeight = 7.0f;        // thrown from inside a window, this high ...
+constexpr f32 kStartDepth = -2.0f;        // ... and this far behind the wall
 
 const char* const kSquelch = "sfx/squelch0.wav";
 const char* const kPinSquelch = "sfx/squelch2.wav";
@@ -35,9 +37,8 @@ Person::Person(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     sn->setRotation(core::vector3df(static_cast<f32>(-90 - rand() % 140), 0, 0));
     size = sn->getBoundingBox().getExtent();
 
-    core::vector3df start = kStartPoints[rand() % 3];
-    start.Y += size.Y / 2;
-    sn->setPosition(start);
+    const f32 windowX = room::kWindowCentres[rand() % 3];
+    sn->setPosition(core::vector3df(windowX, kStartHeight + size.Y / 2, kStartDepth));
 
     const int m = rand() % 1000;
     velocity = core::vector3df(withRandomSign(m) / 10000.0f, 3.0f, 2.0f);
@@ -115,7 +116,7 @@ void Person::hitEffects(core::line3df ray) {
     // Pin: slide the body along the line from the eye onto the wall, so it keeps its
     // place on screen.
     scene::ICameraSceneNode* camera = smgr->getActiveCamera();
-    const core::vector3df e = camera ? camera->getPosition() : kEye;
+    const core::vector3df e = camera ? camera->getPosition() : room::kEye; // the game always has one
     const core::vector3df d = (p - e).normalize();
     core::vector3df pinned = p;
     if (d.Z != 0.0f)

@@ -1,5 +1,7 @@
 #include "Target.h"
 
+#include "RoomGeometry.h"
+
 #include <cassert>
 #include <vector>
 
@@ -10,7 +12,6 @@ constexpr f32 kHitRadius = 0.5f;          // world units around the node positio
 constexpr double kRemoveDelay = 6.0;      // seconds from removeSoon to deletion
 constexpr f32 kShellThrowSpeed = 4.0f;    // units/s towards the camera
 constexpr f32 kShellThrowUpSpeed = 4.5f;  // units/s
-const core::vector3df kGravity(0.0f, -5.0f, 0.0f);
 } // namespace
 
 Target::Target(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
@@ -91,7 +92,7 @@ int Target::takeShellsGiven() {
         if (camera)
             v = (camera->getPosition() - from).normalize() * kShellThrowSpeed;
         v.Y = kShellThrowUpSpeed;
-        meshSpray(shells.data(), static_cast<u16>(n), core::vector3df(0, 0, 0), v, kGravity);
+        meshSpray(shells.data(), static_cast<u16>(n), core::vector3df(0, 0, 0), v, room::kGravity);
     }
     shellsGiven = 0;
     return n;

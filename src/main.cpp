@@ -1,6 +1,7 @@
 // Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
+#include "LightAndCamera.h"
 #include "sound/ISoundEngine.h"
 
 #include <irrlicht.h>
@@ -104,15 +105,7 @@ int main() {
     gui::IGUIEnvironment* guienv = device->getGUIEnvironment();
     preloadAssets(smgr, driver, guienv);
 
-    scene::ILightSceneNode* light = smgr->addLightSceneNode(
-        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f, -1);
-    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
-    light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
-
-    scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(
-        nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
-    camera->setPosition(core::vector3df(0, 1, 10));
-    camera->setTarget(core::vector3df(0, 4, 0));
+    addLightAndCamera(smgr);
 
     Game* game = new Game(device, soundEngine);
     game->run();

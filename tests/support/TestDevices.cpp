@@ -37,18 +37,6 @@ IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia) {
     return device;
 }
 
-scene::ICameraSceneNode* addLightAndCamera(scene::ISceneManager* smgr) {
-    scene::ILightSceneNode* light = smgr->addLightSceneNode(
-        nullptr, core::vector3df(20, 50, 0), video::SColorf(0.8f, 0.8f, 0.8f, 1.0f), 40.0f, -1);
-    light->getLightData().AmbientColor = video::SColorf(0.8f, 0.8f, 0.8f, 1.0f);
-    light->getLightData().SpecularColor = video::SColorf(0.6f, 0.6f, 0.6f, 1.0f);
-    scene::ICameraSceneNode* camera =
-        smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
-    camera->setPosition(core::vector3df(0, 1, 10));
-    camera->setTarget(core::vector3df(0, 4, 0));
-    return camera;
-}
-
 scene::IAnimatedMeshSceneNode* addRoom(IrrlichtDevice* device, video::ITexture* wall, video::ITexture* floor) {
     scene::ISceneManager* smgr = device->getSceneManager();
     scene::IAnimatedMeshSceneNode* room = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"));

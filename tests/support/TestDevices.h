@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include "LightAndCamera.h"
+
 #include <string>
 #include <vector>
 
@@ -12,12 +14,12 @@ namespace testsupport {
 // Path of a file in the generated run directory, e.g. mediaPath("media.zip").
 std::string mediaPath(const std::string& name);
 
+// The room's one light and fixed camera, set up as the game does; gives the camera.
+using ::addLightAndCamera;
+
 // A device of the given driver type, media.zip mounted (case and folders ignored), the
 // timer stopped at 0. Null when the device cannot be created.
 irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mountMedia = true);
-
-// The room's one light and fixed camera, as the game sets them up at start; gives the camera.
-irr::scene::ICameraSceneNode* addLightAndCamera(irr::scene::ISceneManager* smgr);
 
 // The room as the game builds it ("walls.b3d" turned upright, "wall3.jpg" as the detail map
 // of every material), with the given textures where its wall and floor canvases go.

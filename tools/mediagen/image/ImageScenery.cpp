@@ -1,6 +1,7 @@
 // The room's pictures: the back facade, the lawn and the shared fine-grain detail map.
 #include "ImagePainters.h"
 #include "Noise.h"
+#include "RoomGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +9,18 @@
 
 namespace {
 
-constexpr int kCanvasSize = 512;
+using room::kCanvasSize;
+using room::kWindowBottom;
+using room::kWindowCentres;
+using room::kWindowHalfWidth;
+using room::kWindowTop;
 
-// Back wall canvas: world X -8..8 across, world Y 0..12 from bottom to top.
-float wallPixelX(float worldX) { return worldX * 32.0f + 256.0f; }
-float wallPixelY(float worldY) { return 512.0f - worldY * 512.0f / 12.0f; }
+// Back wall canvas: the wall's width across (centred on x = 0), its height from bottom to top.
+constexpr float kWallPixelsPerUnit = kCanvasSize / (room::kWallRight - room::kWallLeft);
+float wallPixelX(float worldX) { return worldX * kWallPixelsPerUnit + kCanvasSize / 2.0f; }
+float wallPixelY(float worldY) { return kCanvasSize - worldY * kCanvasSize / room::kWallTop; }
 
-constexpr float kWindowCentres[] = {-4.4f, 0.0f, 4.4f};
-constexpr float kWindowHalfWidth = 1.0f; // world units; the room mesh cuts exactly this
-constexpr float kWindowBottom = 6.5f;
-constexpr float kWindowTop = 10.0f;
+constexpr float kPi = static_cast<float>(room::kPi);
 constexpr float kPlinthTop = 1.0f;
 constexpr float kDrainpipeX = 7.1f;
 
@@ -184,7 +187,7 @@ ImageCanvas paintGrass() {
     for (int y = 0; y < kCanvasSize; ++y)
         for (int x = 0; x < kCanvasSize; ++x) {
             // Stripes run along Z (canvas columns), the way a mower walks away from the house.
-            const float stripe = std::sin((x + 0.5f) / kStripeWidth * 3.14159265f);
+            const float stripe = std::sin((x + 0.5f) / kStripeWidth * kPi);
             const float stripeLight = (stripe > 0 ? 1.0f : -1.0f) * smoothstep(0.0f, 0.35f, std::fabs(stripe)) * 0.06f;
             const float large = patches.fractal(x / 70.0f, y / 70.0f, 3) * 0.12f;
             // Stretched noise reads as blades leaning one way.
@@ -200,7 +203,7 @@ ImageCanvas paintGrass() {
         const float cx = rng.rangef(12, kCanvasSize - 12), cy = rng.rangef(12, kCanvasSize - 12);
         const float turn = rng.rangef(0, 1), size = rng.rangef(0.8f, 1.2f);
         for (int petal = 0; petal < 9; ++petal) {
-            const float a = (petal + turn) * 2.0f * 3.14159265f / 9.0f;
+            const float a = (petal + turn) * 2.0f * kPi / 9.0f;
             c.ellipse(cx + std::cos(a) * 3.0f * size, cy + std::sin(a) * 3.0f * size, 2.8f * size, 1.2f * size, a,
                       rgb(252, 252, 248), 0.8f);
         }

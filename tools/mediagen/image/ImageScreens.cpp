@@ -3,6 +3,7 @@
 #include "ImagePainters.h"
 #include "ImageShading.h"
 #include "Noise.h"
+#include "RoomGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = static_cast<float>(room::kPi);
 const char* const kBoldFont = "DejaVuSans-Bold.ttf";
 const Rgba kInkOutline = rgb(22, 8, 8);
 

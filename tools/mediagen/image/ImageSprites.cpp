@@ -2,6 +2,7 @@
 #include "ImagePainters.h"
 #include "ImageShading.h"
 #include "Noise.h"
+#include "RoomGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = static_cast<float>(room::kPi);
 
 const Rgba kBloodRed = rgb(176, 8, 12);
 const Rgba kDarkBlood = rgb(112, 0, 6);

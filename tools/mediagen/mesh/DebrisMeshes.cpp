@@ -1,5 +1,6 @@
 // Small thrown pieces: the shotgun shell and three bloody chunks.
 #include "MeshAssets.h"
+#include "RoomGeometry.h"
 
 #include <cmath>
 
@@ -7,7 +8,7 @@ namespace mesh {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = static_cast<float>(room::kPi);
 
 // Deterministic bumpiness in -1..1 from a direction and a seed.
 float bump(const vector3df& d, int seed) {

@@ -1,5 +1,7 @@
 #include "MeshBuilder.h"
 
+#include "RoomGeometry.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +10,7 @@
 namespace mesh {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = static_cast<float>(room::kPi);
 
 vector3df faceNormal(const vector3df& a, const vector3df& b, const vector3df& c) {
     return (b - a).crossProduct(c - a);

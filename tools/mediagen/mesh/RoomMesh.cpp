@@ -1,6 +1,7 @@
 // The room: built in world space as the game shows it, then turned by the inverse of
 // the (-90, 0, 0) rotation the game gives its node.
 #include "MeshAssets.h"
+#include "RoomGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +12,7 @@ namespace mesh {
 
 namespace {
 
-// Back wall (plane z = 0) and the canvas it shows: 32 pixels per unit across.
-constexpr float kWallLeft = -8.f, kWallRight = 8.f, kWallTop = 12.f;
-// Floor (plane y = 0).
-constexpr float kFloorLeft = -11.f, kFloorRight = 11.f, kFloorNear = 18.f, kFloorFar = -4.f;
-// Window openings.
-constexpr float kWindowCentres[] = {-4.4f, 0.f, 4.4f};
-constexpr float kWindowHalfWidth = 1.f, kWindowBottom = 6.5f, kWindowTop = 10.f;
+using namespace room; // the back wall (plane z = 0), the floor (plane y = 0) and the windows
 // The dark room behind each window.
 constexpr float kBackRoomHalfWidth = 2.f, kBackRoomFloor = 5.6f, kBackRoomCeiling = 10.9f;
 constexpr float kBackRoomDepth = 4.5f, kRevealDepth = 0.25f;

@@ -3,6 +3,7 @@
 // distortion and buffer helpers. Everything is deterministic: noise comes from a seeded
 // generator of our own, never from rand().
 #include <cstddef>
+#include "RoomGeometry.h"
 #include "SeededRandom.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace synth {
 
 constexpr int kSampleRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = room::kPi;
 constexpr double kTwoPi = 2.0 * kPi;
 
 using Buffer = std::vector<float>;
