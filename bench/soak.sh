@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Soak: plays the real game for N minutes with random clicks, Escape to the title screen
 # and new games, and samples its resident memory (VmRSS) every 30 s. Ends it with Escape
-# and prints its exit status; a sanitizer build then runs its leak check, with the
-# suppressions for system libraries in tests/lsan.supp.
+# and prints its exit status; a sanitizer build then runs its leak check, set up as for
+# the tests (sanitizer.env beside the game).
 #
 #   xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bench/soak.sh [minutes] [game binary]
 #
@@ -17,9 +17,10 @@ run="$(mktemp -d /tmp/gorvane-soak-XXXXXX)"
 cp "$here/media/media.zip" "$run/"
 cp -r "$here/media/sfx" "$run/"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
-
-(cd "$run" && exec "$game") &
+# A sanitizer build's settings for its leak check at exit, written by cmake beside the game;
+# for the game only, not for the tools this script runs.
+settings="$(dirname "$game")/sanitizer.env"
+(cd "$run" && set -a && { [ ! -f "$settings" ] || . "$settings"; } && set +a && exec "$game") &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT

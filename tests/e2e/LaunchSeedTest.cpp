@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include <cstdlib>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +23,10 @@ constexpr double kQuitSeconds = 10.0;
 // The seeds one launch gave srand, in order.
 std::vector<std::string> seedsOfOneLaunch() {
     GameProcess::Options options;
-    options.env["LD_PRELOAD"] = GORVANE_SRAND_SHIM;
+    // After what is preloaded already (a sanitizer build's runtime must stay first).
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    options.env["LD_PRELOAD"] = std::string(preloaded ? preloaded : "") + " " + GORVANE_SRAND_SHIM;
     options.env["GORVANE_SRAND_LOG"] = "seeds.txt"; // in the run directory
-    options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0"; // a sanitizer build lets the shim go first
     GameProcess game(options);
     EXPECT_TRUE(game.start());
     EXPECT_TRUE(game.waitForText("seeds.txt", "\n", kSeededSeconds)) << "no seed; " << game.lastExit().describe();
