@@ -27,7 +27,7 @@ instructions() {
   local program=$1 scene=$2 frames=$3 warmup=$4 out="$scratch/cg.$RANDOM"
   LP_NUM_THREADS=0 valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
     "$program" "$scene" "$frames" "$warmup" >/dev/null 2>"$out.log"
-  awk -v n="$frames" '/^summary:/ { printf "%.1f", $2 / n / 1e6 }' "$out"
+  awk -v n="$frames" '/^totals:/ { printf "%.1f", $2 / n / 1e6 }' "$out"
 }
 
 # Median wall milliseconds per frame over the timed frames, llvmpipe on its usual threads.
