@@ -14,11 +14,9 @@ using namespace irr;
 int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::atoi(argv[2]) : 50;
     const int warmUp = argc > 3 ? std::atoi(argv[3]) : 10;
-    IrrlichtDevice* device = testsupport::createTestDevice(video::EDT_OPENGL);
-    if (!device) {
-        std::fprintf(stderr, "BareRoomBench: no OpenGL device (run it under Xvfb)\n");
+    IrrlichtDevice* device = bench::createBenchDevice("BareRoomBench");
+    if (!device)
         return 1;
-    }
     video::IVideoDriver* driver = device->getVideoDriver();
     scene::ISceneManager* smgr = device->getSceneManager();
     gui::IGUIEnvironment* guienv = device->getGUIEnvironment();

@@ -6,6 +6,7 @@
 #include "Person.h"
 #include "RecordingSoundEngine.h"
 #include "TargetManager.h"
+#include "TestDevices.h"
 
 #include <valgrind/callgrind.h>
 
@@ -16,6 +17,19 @@
 #include <vector>
 
 namespace bench {
+
+// An OpenGL device with the media mounted and the timer held by the program (it moves it
+// with setTime); null, with a message naming the program, where there is no display.
+inline irr::IrrlichtDevice* createBenchDevice(const char* program) {
+    irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_OPENGL);
+    if (!device) {
+        std::fprintf(stderr, "%s: no OpenGL device (run it under Xvfb)\n", program);
+        return nullptr;
+    }
+    device->getTimer()->setSpeed(0.0f);
+    device->getTimer()->start();
+    return device;
+}
 
 inline double percentile(std::vector<double> values, double p) {
     if (values.empty())

@@ -3,6 +3,8 @@
 //
 //   FrameBench title|play|heavy|splats:N|copies:N [frames] [warm-up frames]
 //
+// FRAMEBENCH_HOLD_SECONDS=s keeps the window open s seconds after the last frame.
+//
 // title: the title screen; play: a game left to itself; heavy: the heavy scene of
 // HeavySceneBench; splats:N: N seeded splats painted into the canvases per frame, nothing
 // else drawn; copies:N: N raw copies of one 512x512 render target into another per frame.
@@ -10,11 +12,13 @@
 #include "TestDevices.h"
 #include "TestGame.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace irr;
 
@@ -38,13 +42,9 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::atoi(argv[2]) : 50;
     const int warmUp = argc > 3 ? std::atoi(argv[3]) : 10;
 
-    IrrlichtDevice* device = testsupport::createTestDevice(video::EDT_OPENGL);
-    if (!device) {
-        std::fprintf(stderr, "FrameBench: no OpenGL device (run it under Xvfb)\n");
+    IrrlichtDevice* device = bench::createBenchDevice("FrameBench");
+    if (!device)
         return 1;
-    }
-    device->getTimer()->setSpeed(0.0f);
-    device->getTimer()->start();
     u32 now = 1000;
     device->getTimer()->setTime(now);
     video::IVideoDriver* driver = device->getVideoDriver();
@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
         device->getTimer()->setTime(now);
         frame(n);
     });
+    // Leaves the last frame on the screen for a screenshot (ImageMagick's import).
+    if (const char* hold = std::getenv("FRAMEBENCH_HOLD_SECONDS"))
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(hold)));
     delete game;
     device->drop();
     return 0;

@@ -32,13 +32,9 @@ size_t pendingSplats(const TargetManager& manager) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
-    IrrlichtDevice* device = testsupport::createTestDevice(video::EDT_OPENGL);
-    if (!device) {
-        std::fprintf(stderr, "HeavySceneBench: no OpenGL device (run it under Xvfb)\n");
+    IrrlichtDevice* device = bench::createBenchDevice("HeavySceneBench");
+    if (!device)
         return 1;
-    }
-    device->getTimer()->setSpeed(0.0f);
-    device->getTimer()->start();
     scene::ISceneManager* smgr = device->getSceneManager();
     scene::ICameraSceneNode* camera = testsupport::addLightAndCamera(smgr);
 
