@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 const double kTimeoutSeconds = 30.0;
 const double kSettleSeconds = 1.0;   // after the first frame, before measuring idle cost
-const double kIdleSeconds = 3.0;     // idle measuring window
+const double kIdleSeconds = 5.0;     // idle measuring window
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -27,6 +28,8 @@ struct Run {
     double windowSeconds = -1;     // launch until the window is mapped
     double firstFrameSeconds = -1; // launch until the first frame-rate line is in log.txt
     double idleCpuShare = -1;      // CPU seconds per second on the title screen
+    double mainThreadShare = -1;   // the same for the main thread alone
+    std::string fpsLine;           // the last frame-rate line written by then
 };
 
 bool measure(Run* run) {
@@ -55,11 +58,16 @@ bool measure(Run* run) {
     run->firstFrameSeconds = secondsSince(launch);
 
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-    const double cpuBefore = game.cpuSeconds();
+    const double cpuBefore = game.cpuSeconds(), mainBefore = game.mainThreadCpuSeconds();
     const Clock::time_point idleStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-    const double cpuAfter = game.cpuSeconds();
-    run->idleCpuShare = (cpuAfter - cpuBefore) / secondsSince(idleStart);
+    const double cpuAfter = game.cpuSeconds(), mainAfter = game.mainThreadCpuSeconds();
+    const double idleSeconds = secondsSince(idleStart);
+    run->idleCpuShare = (cpuAfter - cpuBefore) / idleSeconds;
+    run->mainThreadShare = (mainAfter - mainBefore) / idleSeconds;
+    const std::string log = game.readFile("log.txt");
+    const size_t lastFps = log.rfind("FPS: ");
+    run->fpsLine = log.substr(lastFps, log.find('\n', lastFps) - lastFps);
 
     testsupport::pressKey("Escape");
     const testsupport::ExitStatus status = game.waitForExit(10.0);
@@ -81,20 +89,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::vector<double> window, frame, idle;
-    std::printf("run  window(s)  first frame(s)  idle CPU (share of one core)\n");
+    std::vector<double> window, frame, idle, mainThread;
+    std::printf("run  window(s)  first frame(s)  idle CPU (share of one core)  main thread  last frame-rate line\n");
     for (int i = 0; i < runs; ++i) {
         Run run;
         if (!measure(&run)) {
             std::fprintf(stderr, "run %d failed\n", i + 1);
             return 1;
         }
-        std::printf("%3d  %9.3f  %14.3f  %.2f\n", i + 1, run.windowSeconds, run.firstFrameSeconds, run.idleCpuShare);
+        std::printf("%3d  %9.3f  %14.3f  %28.2f  %11.2f  %s\n", i + 1, run.windowSeconds, run.firstFrameSeconds,
+                    run.idleCpuShare, run.mainThreadShare, run.fpsLine.c_str());
         window.push_back(run.windowSeconds);
         frame.push_back(run.firstFrameSeconds);
         idle.push_back(run.idleCpuShare);
+        mainThread.push_back(run.mainThreadShare);
     }
-    std::printf("median  window %.3f s, first frame %.3f s, idle CPU %.2f of a core\n", median(window), median(frame),
-                median(idle));
+    std::printf("median  window %.3f s, first frame %.3f s, idle CPU %.2f of a core, main thread %.2f\n",
+                median(window), median(frame), median(idle), median(mainThread));
     return 0;
 }

@@ -3,16 +3,21 @@
 #include "HighScoreFile.h"
 #include "QuitSignals.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <thread>
 
 using namespace irr;
 
 namespace {
 
 constexpr double kFramePeriodMs = 1000.0 / 60.0;  // 16.666666666666668
+// The timer counts whole milliseconds: the loop sleeps to within this much of the gate,
+// then naps in short steps so that the frame starts on the same tick as before.
+constexpr double kCoarseSleepMarginMs = 1.0;
+constexpr double kNapMs = 0.1;
 constexpr u32 kRestartDelayMs = 3000;             // game-over screen ignores input this long
 const video::SColor kClearColour(0, 180, 197, 255);
 constexpr float kMusicVolume = 0.25f;
@@ -48,8 +53,8 @@ Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
       driver(device->getVideoDriver()), guienv(device->getGUIEnvironment()),
       soundEngine(soundEngine), walls(nullptr), music(nullptr), gameOver(false), gameOverTime(0),
       scoreText(nullptr), score(0), bars(nullptr), fullness(0), shells(0), gunFlash(nullptr),
-      playing(false), titleImage(nullptr), wallCanvas(nullptr), wallCanvasBack(nullptr),
-      floorCanvas(nullptr), floorCanvasBack(nullptr), totalTime(0.0), frameSeconds(0.0),
+      playing(false), titleImage(nullptr), wallCanvas(nullptr), floorCanvas(nullptr),
+      totalTime(0.0), frameSeconds(0.0),
       lastFps(-1), lastFrameTime(device->getTimer()->getTime()), windowWasActive(false),
       highScoreFile("woo.yay") {
     walls = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"), nullptr, -1,
@@ -78,9 +83,7 @@ Game::~Game() {
     // The handle holds a reference of ours; give it back before the sound engine goes.
     stopMusic();
     releaseCanvas(wallCanvas);
-    releaseCanvas(wallCanvasBack);
     releaseCanvas(floorCanvas);
-    releaseCanvas(floorCanvasBack);
 }
 
 // ---------------------------------------------------------------------------
@@ -140,7 +143,19 @@ void Game::run() {
             break;
         }
         runOnce();
+        // Sleep between frames instead of spinning on run(): input waits in the window
+        // system's queue and is handled at the head of the next pass, as before.
+        const double left = msUntilNextFrame();
+        if (left > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                left > kCoarseSleepMarginMs + kNapMs ? left - kCoarseSleepMarginMs : kNapMs));
     }
+}
+
+double Game::msUntilNextFrame() const {
+    const u32 sinceLastFrame = device->getTimer()->getTime() - lastFrameTime; // survives the wrap
+    const double left = kFramePeriodMs - static_cast<double>(sinceLastFrame);
+    return left > 0.0 ? left : 0.0;
 }
 
 bool Game::runOnce() {
@@ -471,18 +486,12 @@ void Game::releaseCanvas(video::ITexture*& canvas) {
     canvas = nullptr;
 }
 
-void Game::paintCanvas(video::ITexture*& canvas, video::ITexture*& spare, const char* name,
-                       const char* picture, u32 material) {
+void Game::paintCanvas(video::ITexture*& canvas, const char* name, const char* picture, u32 material) {
     releaseCanvas(canvas);
-    releaseCanvas(spare);
     const core::dimension2d<u32> size(kCanvasSize, kCanvasSize);
-    const core::stringc base = name;
-    canvas = driver->addRenderTargetTexture(size, base.c_str(), video::ECF_A8R8G8B8);
-    spare = driver->addRenderTargetTexture(size, (base + "Back").c_str(), video::ECF_A8R8G8B8);
+    canvas = driver->addRenderTargetTexture(size, name, video::ECF_A8R8G8B8);
     if (canvas)
         canvas->grab();
-    if (spare)
-        spare->grab();
 
     if (canvas) {
         driver->setRenderTarget(canvas, true, true, video::SColor(0, 0, 0, 0));
@@ -496,8 +505,8 @@ void Game::paintCanvas(video::ITexture*& canvas, video::ITexture*& spare, const 
 }
 
 void Game::initRTTs() {
-    paintCanvas(wallCanvas, wallCanvasBack, "wallCanvas", "wall.jpg", kWallMaterial);
-    paintCanvas(floorCanvas, floorCanvasBack, "floorCanvas", "grass.jpg", kFloorMaterial);
+    paintCanvas(wallCanvas, "wallCanvas", "wall.jpg", kWallMaterial);
+    paintCanvas(floorCanvas, "floorCanvas", "grass.jpg", kFloorMaterial);
 }
 
 void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
@@ -517,29 +526,20 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
         left = 512 - std::trunc((X + 11) * 512 / 22) - w / 2;
         top = 512 - std::trunc((Z + 4) * 512 / 22) - h / 2;
     }
-    // A splat wholly off the canvas would change no pixel: skip the whole-canvas copy. Bodies
-    // blown away by a high shot leave such stains every frame, far outside the room.
+    // A splat wholly off the canvas would change no pixel: skip it. Bodies blown away by a
+    // high shot leave such stains every frame, far outside the room.
     if (left >= kCanvasSize || top >= kCanvasSize || left + w <= 0 || top + h <= 0)
         return;
     const s32 x = static_cast<s32>(left), y = static_cast<s32>(top);
 
-    video::ITexture*& shown = onWall ? wallCanvas : floorCanvas;
-    video::ITexture*& spare = onWall ? wallCanvasBack : floorCanvasBack;
-    std::swap(shown, spare);
-    video::ITexture* target = shown;
-    video::ITexture* source = spare;
-    if (!target || !source)
+    // Painted straight into the canvas on show: a render target keeps its pixels when it is
+    // bound again without clearing, so only the splat's own rectangle is touched.
+    video::ITexture* canvas = onWall ? wallCanvas : floorCanvas;
+    if (!canvas)
         return;
-
-    driver->setRenderTarget(target, false, false, video::SColor(0, 0, 0, 0));
-    driver->draw2DImage(source, core::position2d<s32>(0, 0));
+    driver->setRenderTarget(canvas, false, false, video::SColor(0, 0, 0, 0));
     driver->draw2DImage(texture, core::rect<s32>(x, y, x + w, y + h), core::rect<s32>(0, 0, w, h),
                         nullptr, nullptr, true);
-    if (walls) {
-        const u32 material = onWall ? kWallMaterial : kFloorMaterial;
-        if (material < walls->getMaterialCount())
-            walls->getMaterial(material).setTexture(0, target);
-    }
 }
 
 // ---------------------------------------------------------------------------

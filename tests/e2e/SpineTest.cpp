@@ -185,8 +185,9 @@ TEST_P(SpineFailedStartTest, EndsWithStatusOneAndAClearLine) {
     if (!c.withDisplay)
         options.env["DISPLAY"] = testsupport::unusedDisplay();
     GameProcess game(options);
-    if (c.folderInTheWay)
+    if (c.folderInTheWay) {
         ASSERT_TRUE(std::filesystem::create_directory(game.path(c.folderInTheWay)));
+    }
     ASSERT_TRUE(game.start());
     const ExitStatus status = game.waitForExit(kExitTimeoutSeconds);
     EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();

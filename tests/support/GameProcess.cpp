@@ -523,10 +523,11 @@ bool GameProcess::waitForText(const std::string& name, const std::string& text, 
     return pollUntil([&] { return readFile(name).find(text) != std::string::npos; }, timeoutSeconds);
 }
 
-double GameProcess::cpuSeconds() const {
-    if (pid_ <= 0)
-        return -1;
-    const std::string stat = slurp("/proc/" + std::to_string(pid_) + "/stat");
+namespace {
+
+// utime + stime of a /proc stat file, in seconds; -1 when it cannot be read.
+double cpuSecondsFromStat(const std::string& path) {
+    const std::string stat = slurp(path);
     const size_t close = stat.rfind(')'); // the command name may hold spaces
     if (close == std::string::npos)
         return -1;
@@ -540,6 +541,17 @@ double GameProcess::cpuSeconds() const {
         return -1;
     const double ticks = std::stod(values[utime]) + std::stod(values[stime]);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double GameProcess::cpuSeconds() const {
+    return pid_ > 0 ? cpuSecondsFromStat("/proc/" + std::to_string(pid_) + "/stat") : -1;
+}
+
+double GameProcess::mainThreadCpuSeconds() const {
+    const std::string pid = std::to_string(pid_);
+    return pid_ > 0 ? cpuSecondsFromStat("/proc/" + pid + "/task/" + pid + "/stat") : -1;
 }
 
 } // namespace testsupport

@@ -163,6 +163,8 @@ public:
 
     // CPU time (user + system) the running child has used so far, in seconds; -1 if unknown.
     double cpuSeconds() const;
+    // The same for the main thread alone (the one that runs the game loop).
+    double mainThreadCpuSeconds() const;
 
 private:
     void prepareDirectory();

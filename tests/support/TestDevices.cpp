@@ -90,17 +90,31 @@ video::SColor GLDeviceTest::backBufferPixel(int x, int y) {
     return video::SColor(rgba[3], rgba[0], rgba[1], rgba[2]);
 }
 
-bool GLDeviceTest::saveBackBuffer(const std::string& path) {
+std::vector<video::SColor> GLDeviceTest::backBufferPixels() {
     const core::dimension2d<u32> screen = driver->getScreenSize();
     const u32 w = screen.Width, h = screen.Height;
     std::vector<GLubyte> rgba(w * h * 4);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, screen);
+    std::vector<video::SColor> pixels;
+    pixels.reserve(w * h);
     for (u32 y = 0; y < h; ++y)
         for (u32 x = 0; x < w; ++x) {
             const GLubyte* p = &rgba[((h - 1 - y) * w + x) * 4];
-            image->setPixel(x, y, video::SColor(255, p[0], p[1], p[2]));
+            pixels.emplace_back(p[3], p[0], p[1], p[2]);
+        }
+    return pixels;
+}
+
+bool GLDeviceTest::saveBackBuffer(const std::string& path) {
+    const core::dimension2d<u32> screen = driver->getScreenSize();
+    const std::vector<video::SColor> pixels = backBufferPixels();
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, screen);
+    for (u32 y = 0; y < screen.Height; ++y)
+        for (u32 x = 0; x < screen.Width; ++x) {
+            video::SColor c = pixels[y * screen.Width + x];
+            c.setAlpha(255);
+            image->setPixel(x, y, c);
         }
     const bool ok = driver->writeImageToFile(image, path.c_str());
     image->drop();

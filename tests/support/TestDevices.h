@@ -5,6 +5,7 @@
 #include <irrlicht.h>
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -52,6 +53,8 @@ protected:
     GLDeviceTest() : DeviceTest(irr::video::EDT_OPENGL) {}
     // Reads the back buffer (call before endScene): A8R8G8B8 pixel at (x, y), y down.
     irr::video::SColor backBufferPixel(int x, int y);
+    // The whole back buffer (call before endScene), rows top-down.
+    std::vector<irr::video::SColor> backBufferPixels();
     // Saves the back buffer as a PNG (call before endScene), for a person to look at.
     bool saveBackBuffer(const std::string& path);
 };

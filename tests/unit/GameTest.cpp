@@ -269,6 +269,19 @@ TEST_F(GameTest, FrameGateProcessesAFrameAfter17MsNotAfter16) {
     EXPECT_EQ(game->lastFrameTime, last + 17);
 }
 
+TEST_F(GameTest, TheLoopKnowsHowLongToSleepUntilTheGateOpens) {
+    const struct {
+        u32 since;   // ms after the previous frame
+        double left; // ms until the next one is due
+    } cases[] = {{0, 1000.0 / 60.0}, {10, 1000.0 / 60.0 - 10}, {16, 1000.0 / 60.0 - 16}, {17, 0.0}, {500, 0.0}};
+    for (const auto& c : cases) {
+        game->lastFrameTime = 0xFFFFFFF8u; // 8 ms before the wrap
+        setTime(game->lastFrameTime + c.since);
+        EXPECT_NEAR(game->msUntilNextFrame(), c.left, 1e-9) << c.since << " ms after the last frame";
+        EXPECT_EQ(game->runOnce(), c.left == 0.0) << "a frame is due exactly when nothing is left to wait";
+    }
+}
+
 TEST_F(GameTest, FrameGateSurvivesTheTimerWrap) {
     setTime(5);
     game->lastFrameTime = 0xFFFFFFF0u; // 21 ms before
