@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 using namespace irr;
@@ -82,11 +81,11 @@ std::string firstBadMember(io::IFileArchive* archive, const MediaManifest& manif
     return "";
 }
 
-// The whole file, when it is a regular one of the expected size (a FIFO would block).
+// The file's first `size` bytes; false when it holds fewer.
 bool readSoundFile(const std::string& path, uint64_t size, std::string* bytes) {
     std::ifstream in(path, std::ios::binary);
-    bytes->assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad() && bytes->size() == size;
+    bytes->assign(size, '\0');
+    return in.read(&(*bytes)[0], static_cast<std::streamsize>(size)).gcount() == static_cast<std::streamsize>(size);
 }
 
 } // namespace
