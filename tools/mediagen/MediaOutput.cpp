@@ -9,7 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,9 @@ constexpr time_t kFixedMtime = 1577836800; // 2020-01-01 00:00:00 UTC
 
 bool readWhole(const std::string& path, std::string* bytes) {
     std::ifstream in(path, std::ios::binary);
-    bytes->assign(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    *bytes = whole.str();
     return in.is_open() && !in.bad();
 }
 } // namespace
