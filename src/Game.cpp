@@ -1,10 +1,11 @@
 #include "Game.h"
 
+#include "HighScoreFile.h"
+#include "QuitSignals.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 using namespace irr;
@@ -91,6 +92,8 @@ void Game::showFirstScreen() {
     targetManager = nullptr;
     stopMusic();
     removeGameOverScreen();
+    // A shot fired just before Escape has had no frame to take its flash away.
+    removeGunFlash();
 
     const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
     video::ITexture* intro = driver->getTexture("media/intro.png");
@@ -131,8 +134,13 @@ void Game::run() {
     totalTime = 0.0;
     lastFps = -1;
     lastFrameTime = device->getTimer()->getTime();
-    while (device->run())
+    while (device->run()) {
+        if (QuitSignals::requested()) {
+            device->closeDevice(); // as if the window had been closed
+            break;
+        }
         runOnce();
+    }
 }
 
 bool Game::runOnce() {
@@ -234,7 +242,7 @@ void Game::initNew() {
     scoreText = nullptr;
     score = 0;
     shells = kShellsPerGame;
-    gunFlash = nullptr;
+    removeGunFlash();
     gameOver = false;
     setMusic("sfx/funtime.ogg");
     fullness = 0;
@@ -535,47 +543,12 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
 }
 
 // ---------------------------------------------------------------------------
-// High-score file: 4 bytes, a little-endian signed 32-bit integer
+// High-score file
 
-int Game::loadScore() {
-    std::FILE* file = std::fopen(highScoreFile.c_str(), "rb");
-    if (!file)
-        return 0;
-    unsigned char bytes[4];
-    const size_t read = std::fread(bytes, 1, 4, file);
-    std::fclose(file);
-    if (read != 4)
-        return 0; // a short file holds no score
-    const u32 value = static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
-                      static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
-    return static_cast<s32>(value);
-}
+int Game::loadScore() { return HighScoreFile(highScoreFile).load(); }
 
 void Game::saveScore() {
-    // Written to a temporary file in the same folder, synced, then renamed over the old
-    // one: a crash at any point leaves either the old score or the new, never a torn file.
-    bool saved = false;
-    struct stat existing;
-    const bool exists = ::stat(highScoreFile.c_str(), &existing) == 0;
-    // A file we may not write keeps its value, as an in-place rewrite would.
-    const bool writable = !exists || (S_ISREG(existing.st_mode) && ::access(highScoreFile.c_str(), W_OK) == 0);
-    if (writable) {
-        const std::string temporary = highScoreFile + ".tmp";
-        const u32 value = static_cast<u32>(score);
-        const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xFF),
-                                        static_cast<unsigned char>((value >> 8) & 0xFF),
-                                        static_cast<unsigned char>((value >> 16) & 0xFF),
-                                        static_cast<unsigned char>((value >> 24) & 0xFF)};
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (file) {
-            const bool written = std::fwrite(bytes, 1, 4, file) == 4 && std::fflush(file) == 0 &&
-                                 ::fsync(fileno(file)) == 0;
-            const bool closed = std::fclose(file) == 0;
-            saved = written && closed && std::rename(temporary.c_str(), highScoreFile.c_str()) == 0;
-            if (!saved)
-                std::remove(temporary.c_str());
-        }
-    }
-    if (!saved)
+    const HighScoreFile::Saved saved = HighScoreFile(highScoreFile).save(score);
+    if (saved != HighScoreFile::Saved::Replaced && saved != HighScoreFile::Saved::InPlace)
         std::printf("Warning: error saving high score.\n");
 }

@@ -17,7 +17,7 @@ public:
 
     bool OnEvent(const irr::SEvent& event) override;
 
-    // The main loop; returns once the device has been closed.
+    // The main loop; returns once the device has been closed or a quit signal came.
     void run();
     // One pass of the loop body; true when a frame was processed.
     bool runOnce();

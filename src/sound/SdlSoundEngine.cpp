@@ -23,6 +23,8 @@ int mixerVolume(float volume) {
 } // namespace
 
 SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
+    // SDL would take SIGINT and SIGTERM for a quit event that nobody reads; the game has its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SDL_GetError();
         return nullptr;

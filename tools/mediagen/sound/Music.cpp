@@ -31,7 +31,7 @@ constexpr int kBars = kBarsPerSection * kSections;
 constexpr std::size_t kLoopSamples = kSamplesPerStep * kStepsPerBar * kBars;
 constexpr double kStepSeconds = static_cast<double>(kSamplesPerStep) / kSampleRate;
 constexpr float kVorbisQuality = 0.3f;
-constexpr double kMusicPeakDb = -1.5; // head room for the encoder's ringing
+constexpr double kMusicPeakDb = -15.5; // just under the effects (Sounds.cpp); room for the encoder's ringing
 
 struct Bar {
     const char* chord;
