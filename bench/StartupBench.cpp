@@ -1,6 +1,9 @@
-// Start-up time and idle cost of the real game on the title screen, under a display.
+// Start-up time and idle cost of the real game on the title screen, under a display, and
+// the cost of the media check that runs before the window opens.
 // Run: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/StartupBench [runs]
 #include "GameProcess.h"
+#include "MediaCheck.h"
+#include "TestDevices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,7 @@ namespace {
 const double kTimeoutSeconds = 30.0;
 const double kSettleSeconds = 1.0;   // after the first frame, before measuring idle cost
 const double kIdleSeconds = 5.0;     // idle measuring window
+const int kCheckRuns = 21;           // media checks timed in this process
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -81,6 +85,25 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The check the game runs at start, on the generated run directory (files in the page cache
+// after the first run); false when the media do not pass.
+bool measureMediaCheck() {
+    std::vector<double> ms;
+    for (int i = 0; i < kCheckRuns; ++i) {
+        MediaCheck check(testsupport::mediaPath("media.zip"), testsupport::mediaPath("sfx"));
+        const Clock::time_point start = Clock::now();
+        const bool passed = check.run();
+        ms.push_back(secondsSince(start) * 1000.0);
+        if (!passed || !check.badSounds().empty()) {
+            std::fprintf(stderr, "the generated media fail the check: %s\n", check.problem().c_str());
+            return false;
+        }
+    }
+    std::printf("media check: median %.1f ms, fastest %.1f ms, slowest %.1f ms over %d runs\n", median(ms),
+                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), kCheckRuns);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +112,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    if (!measureMediaCheck())
+        return 1;
     std::vector<double> window, frame, idle, mainThread;
     std::printf("run  window(s)  first frame(s)  idle CPU (share of one core)  main thread  last frame-rate line\n");
     for (int i = 0; i < runs; ++i) {

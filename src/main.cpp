@@ -1,6 +1,7 @@
 // Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
+#include "MediaCheck.h"
 #include "QuitSignals.h"
 #include "sound/ISoundEngine.h"
 
@@ -99,6 +100,13 @@ int main() {
     if (!QuitSignals::install())
         std::fprintf(stderr, "Gorvane: cannot catch quit signals; close the window to quit.\n");
 
+    // Before the window opens: a damaged archive can hang or crash the engine's loaders.
+    MediaCheck media("media.zip", "sfx");
+    if (!media.run())
+        fail(media.problem().c_str());
+    for (const MediaCheck::BadSound& sound : media.badSounds())
+        std::fprintf(stderr, "Gorvane: %s\n", sound.line.c_str());
+
     IrrlichtDevice* device = createGameDevice();
     if (!device)
         fail("cannot open the game window: no X display, or neither OpenGL nor the software "
@@ -115,6 +123,8 @@ int main() {
     std::srand(launchSeed());
 
     sound::ISoundEngine* soundEngine = sound::createSoundEngine();
+    for (const MediaCheck::BadSound& sound : media.badSounds())
+        soundEngine->silence(sound.name.c_str());
 
     video::IVideoDriver* driver = device->getVideoDriver();
     gui::IGUIEnvironment* guienv = device->getGUIEnvironment();

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Where generated media go. Archive files are staged on disk under their base name and
-// packed into media.zip by finish(); sounds go straight to sfx/.
+// packed into media.zip by finish(); sounds go straight to sfx/. The archive also holds a
+// manifest of every file written, which the game checks its media against at start.
 class MediaOutput {
 public:
     explicit MediaOutput(const std::string& runDir);
@@ -24,14 +25,18 @@ public:
     irr::IrrlichtDevice* device() const { return device_; }
     irr::video::IVideoDriver* driver() const { return device_->getVideoDriver(); }
 
-    // Packs the staged files into media.zip (sorted, fixed timestamps: the same bytes
-    // on every run). False with a message on stderr on any failure.
+    // Packs the staged files (sorted) and then the manifest into media.zip, with fixed
+    // timestamps: the same bytes on every run. False with a message on stderr on any failure.
     bool finish();
 
 private:
+    // Lists every staged file, then every sound, in name order; false when one is unreadable.
+    bool writeManifest(const std::vector<std::string>& archiveNames);
+
     std::string runDir_;
     std::string stageDir_;
     std::vector<std::string> archiveNames_;
+    std::vector<std::string> soundNames_;
     irr::IrrlichtDevice* device_;
 };
 
