@@ -13,6 +13,7 @@ packages=(
   libgtest-dev
   libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
   xvfb xdotool imagemagick x11-utils
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 
 missing=()

@@ -188,13 +188,13 @@ Display* heldDisplay() {
 
 } // namespace
 
-CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds) {
+CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds, bool withStderr) {
     CommandResult result;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return result;
     const int devNull = openDevNull();
-    const pid_t pid = spawn(argv, {}, "", devNull, pipeFds[1], 2);
+    const pid_t pid = spawn(argv, {}, "", devNull, pipeFds[1], withStderr ? pipeFds[1] : 2);
     close(devNull);
     close(pipeFds[1]);
     if (pid < 0) {
@@ -460,7 +460,7 @@ bool GameProcess::start() {
     const int in = openDevNull();
     std::vector<std::string> argv = {options_.program};
     argv.insert(argv.end(), options_.args.begin(), options_.args.end());
-    pid_ = spawn(argv, env, dir_, in, out, err);
+    pid_ = spawn(argv, env, options_.workingDir.empty() ? dir_ : options_.workingDir, in, out, err);
     close(in);
     close(out);
     close(err);

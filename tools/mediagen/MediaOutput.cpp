@@ -19,6 +19,8 @@ MediaOutput::MediaOutput(const std::string& runDir)
     std::error_code error;
     fs::create_directories(runDir_ + "/sfx", error);
     if (!error)
+        fs::create_directories(runDir_ + "/icons", error);
+    if (!error)
         fs::remove_all(stageDir_, error);
     if (!error)
         fs::create_directories(stageDir_, error);
@@ -52,6 +54,8 @@ std::string MediaOutput::archivePath(const std::string& name) {
 }
 
 std::string MediaOutput::soundPath(const std::string& name) { return runDir_ + "/sfx/" + name; }
+
+std::string MediaOutput::iconPath(int size) { return runDir_ + "/icons/gorvane-" + std::to_string(size) + ".png"; }
 
 bool MediaOutput::finish() {
     std::vector<std::string> names = archiveNames_;
