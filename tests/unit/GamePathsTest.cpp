@@ -83,8 +83,9 @@ TEST(GamePathsChoiceTest, InstalledGameKeepsItsFilesInTheXdgDataFolder) {
         EXPECT_TRUE(paths.installed());
         EXPECT_EQ(paths.dataDir(), kData);
         EXPECT_EQ(paths.userDir(), c.userDir);
-        if (*c.userDir)
+        if (*c.userDir) {
             EXPECT_EQ(paths.userFile("woo.yay"), std::string(c.userDir) + "/woo.yay");
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The Debian package cpack makes from the build tree: named gorvane_<version>_<arch>.deb, its
-// dependencies found by dpkg-shlibdeps (runtime libraries, never -dev packages), and the
-// installed files under /usr. It is built into a scratch folder and never installed.
+// dependencies found by dpkg-shlibdeps (the runtime libraries the game links, never -dev
+// packages), and the installed files under /usr. Built into a scratch folder, never installed.
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ TEST_F(PackageTest, DebianPackageHoldsTheGameAndNamesItsRuntimeLibraries) {
     EXPECT_EQ(field(info.output, "Architecture"), arch);
     EXPECT_EQ(field(info.output, "Section"), "games");
     const std::string depends = field(info.output, "Depends");
-    for (const char* library : {"libirrlicht1.8", "libsdl2-mixer-2.0-0", "libgl1", "libc6"})
+    // GL comes through Irrlicht's own package: the game binary does not link it itself.
+    for (const char* library : {"libirrlicht1.8", "libsdl2-mixer-2.0-0", "libsdl2-2.0-0", "libc6"})
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in: " << depends;
     EXPECT_EQ(depends.find("-dev"), std::string::npos) << depends;
 
