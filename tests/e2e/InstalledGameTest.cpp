@@ -60,9 +60,8 @@ class InstalledGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tree.ok()) << tree.output();
-        std::string pattern = fs::temp_directory_path().string() + "/gorvane-installed-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
+        scratch = testsupport::makeScratchDirectory("gorvane-installed");
+        ASSERT_FALSE(scratch.empty());
         startDir = scratch / "start";
         userDir = scratch / "data/gorvane";
         ASSERT_TRUE(fs::create_directory(startDir));

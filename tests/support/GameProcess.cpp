@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -365,6 +366,16 @@ bool pointerIsHidden() {
     return hidden;
 }
 
+std::string makeScratchDirectory(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot create a scratch folder from %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return "";
+    }
+    return pattern;
+}
+
 std::string unusedDisplay() {
     // xvfb-run -a counts up from 99; stay well clear of it.
     for (int number = 900;; ++number) {
@@ -413,13 +424,9 @@ GameProcess::~GameProcess() {
 }
 
 void GameProcess::prepareDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gorvane-run-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "GameProcess: cannot create a run directory from %s\n", pattern.c_str());
+    dir_ = makeScratchDirectory("gorvane-run");
+    if (dir_.empty())
         return;
-    }
-    dir_ = pattern;
     std::error_code error;
     if (options_.copyMediaZip) {
         fs::copy_file(mediaPath("media.zip"), path("media.zip"), error);

@@ -88,6 +88,9 @@ Screenshot takeScreenshot(const std::string& pngPath);
 // Asks the X server for the cursor image through XFixes; false without a display.
 bool pointerIsHidden();
 
+// A new empty folder named prefix-XXXXXX under $TMPDIR (or /tmp); empty when it cannot be made.
+std::string makeScratchDirectory(const std::string& prefix);
+
 // A DISPLAY value naming an X server that is not running (for starts without a display).
 std::string unusedDisplay();
 

@@ -17,13 +17,11 @@ constexpr double kInstallSeconds = 120.0;
 } // namespace
 
 InstalledTree::InstalledTree() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gorvane-install-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        output_ = "cannot create a scratch folder from " + pattern;
+    destDir_ = makeScratchDirectory("gorvane-install");
+    if (destDir_.empty()) {
+        output_ = "cannot create a scratch folder";
         return;
     }
-    destDir_ = pattern;
     const CommandResult install = runCommand({"env", "DESTDIR=" + destDir_, GORVANE_CMAKE_COMMAND, "--install",
                                               GORVANE_BUILD_DIR, "--prefix", kPrefix},
                                              kInstallSeconds, true);

@@ -1,12 +1,11 @@
 // Where the game reads its media and keeps the high score and logs: the run directory when it
 // holds media.zip, else the installed data folder and the player's XDG data folder.
 #include "GamePaths.h"
+#include "GameProcess.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,16 +39,16 @@ const ChoiceCase kChoices[] = {
 class GamePathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = fs::temp_directory_path().string() + "/gorvane-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
         startDir = fs::current_path();
+        scratch = testsupport::makeScratchDirectory("gorvane-paths");
+        ASSERT_FALSE(scratch.empty());
         fs::create_directories(scratch / "share/gorvane");
         std::ofstream(scratch / "share/gorvane/media.zip") << "zip";
     }
     void TearDown() override {
         fs::current_path(startDir);
-        fs::remove_all(scratch);
+        if (!scratch.empty())
+            fs::remove_all(scratch);
     }
     GamePaths installedWithXdg(const fs::path& xdg) const {
         return GamePaths::choose(false, (scratch / "share/gorvane").string(), xdg.c_str(), "/nonexistent");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -36,13 +35,11 @@ std::string field(const std::string& control, const std::string& name) {
 class PackageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gorvane-package-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = testsupport::makeScratchDirectory("gorvane-package");
+        ASSERT_NE(dir, "");
     }
     void TearDown() override {
-        if (!HasFailure()) {
+        if (!dir.empty() && !HasFailure()) {
             std::error_code ignored;
             fs::remove_all(dir, ignored);
         }
