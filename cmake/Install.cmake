@@ -1,9 +1,6 @@
 # Installs the game like any Linux game (cmake --install build --prefix P; DESTDIR works) and
 # packs it as a Debian package (cpack -G DEB in the build tree).
 set(GORVANE_APP_ID org.gorvane.Gorvane)
-set(GORVANE_ICON_SIZES 48 64 128 256)
-list(JOIN GORVANE_ICON_SIZES "," icon_sizes)
-target_compile_definitions(mediagen PRIVATE GORVANE_ICON_SIZES=${icon_sizes})
 set(GORVANE_DATA_DESTINATION "${CMAKE_INSTALL_DATADIR}/gorvane")
 
 configure_file(dist/metainfo.xml.in dist/${GORVANE_APP_ID}.metainfo.xml @ONLY)

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int kMaster = 256;       // painted once at this size, then scaled down to each size
+constexpr int kMaster = 256;       // the largest size; the smaller ones are scaled down from it
 constexpr float kTileInset = 10.0f; // room for the dark rim
 constexpr float kTileRadius = 44.0f;
 constexpr int kHorizon = 184;      // where the lawn begins
@@ -24,7 +24,7 @@ ImageCanvas tile(const Rgba& colour, int fromRow) {
 
 } // namespace
 
-ImageCanvas paintIcon(int size) {
+ImageCanvas paintIcon() {
     ImageCanvas icon = tile(kPlaster, 0);
     // Brick courses, faint, so the wall reads as a wall at the larger sizes.
     for (int course = 0; course < 7; ++course) {
@@ -39,5 +39,5 @@ ImageCanvas paintIcon(int size) {
     icon.drawOver(splash, (kMaster - splash.width()) / 2, 44);
     const ImageCanvas crosshair = paintCrosshair(kCrosshairScale);
     icon.drawOver(crosshair, (kMaster - crosshair.width()) / 2, 118 - crosshair.height() / 2);
-    return size == kMaster ? icon : icon.downscaled(size, size);
+    return icon;
 }

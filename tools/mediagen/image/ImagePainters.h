@@ -24,8 +24,9 @@ ImageCanvas paintMuzzleFlash();  // bang.tga
 ImageCanvas paintShell(bool loaded); // shell.png, shell2.png
 ImageCanvas paintGameOverSplash();   // splatscreen.png
 
-// The desktop icon, size x size: the crosshair over a splash on the wall and the lawn.
-ImageCanvas paintIcon(int size);
+// The desktop icon, 256x256, to be scaled down for the smaller sizes: the crosshair over a
+// splash on the wall and the lawn.
+ImageCanvas paintIcon();
 
 // The exact geometry other parts of the game rely on.
 namespace gauge {

@@ -45,6 +45,7 @@ void generateImages(MediaOutput& out) {
     for (const PictureAsset& asset : assets)
         asset.paint().save(out.driver(), out.archivePath(asset.name), kJpegQuality);
     // Outside the archive: the desktop shows them, not the game.
+    const ImageCanvas icon = paintIcon();
     for (int size : kIconSizes)
-        paintIcon(size).save(out.driver(), out.iconPath(size));
+        (size == icon.width() ? icon : icon.downscaled(size, size)).save(out.driver(), out.iconPath(size));
 }
