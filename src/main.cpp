@@ -1,6 +1,7 @@
 // Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
+#include "GamePaths.h"
 #include "MediaCheck.h"
 #include "QuitSignals.h"
 #include "sound/ISoundEngine.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 using namespace irr;
@@ -91,9 +93,14 @@ void preloadAssets(scene::ISceneManager* smgr, video::IVideoDriver* driver,
 
 int main() {
     terminalStderr = dup(fileno(stderr));
-    logsOpen = std::freopen("log.txt", "wt", stdout) && std::freopen("errlog.txt", "wt", stderr);
+    const GamePaths paths = GamePaths::forThisProcess();
+    std::string pathError;
+    if (!paths.enter(&pathError))
+        fail((pathError + ".").c_str());
+    logsOpen = std::freopen(paths.userFile("log.txt").c_str(), "wt", stdout) &&
+               std::freopen(paths.userFile("errlog.txt").c_str(), "wt", stderr);
     if (!logsOpen)
-        fail("cannot write log.txt and errlog.txt in the current directory.");
+        fail(("cannot write log.txt and errlog.txt in " + paths.userDirForMessages() + ".").c_str());
     // Line-buffered, so a crash loses nothing and log.txt can be watched while playing.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
@@ -141,6 +148,7 @@ int main() {
     camera->setTarget(core::vector3df(0, 4, 0));
 
     Game* game = new Game(device, soundEngine);
+    game->highScoreFile = paths.userFile("woo.yay");
     game->run();
 
     delete game;

@@ -31,6 +31,8 @@ MediaOutput::MediaOutput(const std::string& runDir)
     std::error_code error;
     fs::create_directories(runDir_ + "/sfx", error);
     if (!error)
+        fs::create_directories(runDir_ + "/icons", error);
+    if (!error)
         fs::remove_all(stageDir_, error);
     if (!error)
         fs::create_directories(stageDir_, error);
@@ -99,6 +101,8 @@ bool MediaOutput::writeManifest(const std::vector<std::string>& archiveNames) {
     }
     return true;
 }
+
+std::string MediaOutput::iconPath(int size) { return runDir_ + "/icons/gorvane-" + std::to_string(size) + ".png"; }
 
 bool MediaOutput::finish() {
     std::vector<std::string> names = archiveNames_;

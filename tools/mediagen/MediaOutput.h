@@ -5,8 +5,9 @@
 #include <vector>
 
 // Where generated media go. Archive files are staged on disk under their base name and
-// packed into media.zip by finish(); sounds go straight to sfx/. The archive also holds a
-// manifest of every file written, which the game checks its media against at start.
+// packed into media.zip by finish(); sounds go straight to sfx/, desktop icons to icons/. The
+// archive also holds a manifest of every file written, which the game checks its media against
+// at start.
 class MediaOutput {
 public:
     explicit MediaOutput(const std::string& runDir);
@@ -17,6 +18,8 @@ public:
     std::string archivePath(const std::string& name);
     // A path under sfx/ to write a sound to (e.g. "shotgun2.wav").
     std::string soundPath(const std::string& name);
+    // A path under icons/ for the desktop icon of that size: "icons/gorvane-48.png".
+    std::string iconPath(int size);
 
     // False when the run directory could not be prepared (the reason is on stderr).
     bool ready() const { return device_ != nullptr; }
