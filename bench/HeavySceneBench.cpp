@@ -3,12 +3,9 @@
 // 16.67 ms budget, the splats painted per frame and the peak memory.
 //
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/HeavySceneBench [frames]
-#include "Duck.h"
-#include "Person.h"
-#include "Demon.h"
+#include "BenchSupport.h"
 #include "TestDevices.h"
 #include "TestGame.h"
-#include "RecordingSoundEngine.h"
 
 #include <sys/resource.h>
 
@@ -24,12 +21,6 @@ namespace {
 
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
-    return values[index];
-}
-
 size_t pendingSplats(const TargetManager& manager) {
     size_t count = 0;
     for (const Target* target : manager.targets)
@@ -41,13 +32,9 @@ size_t pendingSplats(const TargetManager& manager) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
-    IrrlichtDevice* device = testsupport::createTestDevice(video::EDT_OPENGL);
-    if (!device) {
-        std::fprintf(stderr, "HeavySceneBench: no OpenGL device (run it under Xvfb)\n");
+    IrrlichtDevice* device = bench::createBenchDevice("HeavySceneBench");
+    if (!device)
         return 1;
-    }
-    device->getTimer()->setSpeed(0.0f);
-    device->getTimer()->start();
     scene::ISceneManager* smgr = device->getSceneManager();
     scene::ICameraSceneNode* camera = testsupport::addLightAndCamera(smgr);
 
@@ -64,18 +51,7 @@ int main(int argc, char** argv) {
     u32 now = 1000;
     for (int frame = 0; frame < frames; ++frame) {
         TargetManager& manager = *game->targetManager;
-        // Keep the room busy: a stream of people, some ducks and demons, and shots that burst
-        // the high ones and pin the low ones.
-        if (frame % 6 == 0)
-            manager.targets.push_back(new Person(device, &sounds));
-        if (frame % 40 == 0) {
-            manager.targets.push_back(new Duck(device, &sounds));
-            manager.targets.push_back(new Demon(device, &sounds));
-        }
-        if (frame % 3 == 0) {
-            const core::position2d<s32> aim(200 + (frame * 37) % 624, 150 + (frame * 53) % 400);
-            manager.shootTargets(smgr->getSceneCollisionManager()->getRayFromScreenCoordinates(aim, camera));
-        }
+        bench::stirHeavyScene(frame, device, &sounds, manager, camera);
         game->fullness = 0; // the bench never ends the game
 
         now += 17;
@@ -102,9 +78,9 @@ int main(int argc, char** argv) {
     std::printf("frames %d, live targets at the end %zu (renderer: %ls)\n", frames,
                 game->targetManager->targets.size(), device->getVideoDriver()->getName());
     std::printf("frame work p50 %.2f ms, p99 %.2f ms, max %.2f ms (budget %.2f ms)\n",
-                percentile(workMs, 0.5), percentile(workMs, 0.99), percentile(workMs, 1.0), kBudgetMs);
-    std::printf("of which collect + update: p50 %.2f ms, p99 %.2f ms\n", percentile(logicMs, 0.5),
-                percentile(logicMs, 0.99));
+                bench::percentile(workMs, 0.5), bench::percentile(workMs, 0.99), bench::percentile(workMs, 1.0), kBudgetMs);
+    std::printf("of which collect + update: p50 %.2f ms, p99 %.2f ms\n", bench::percentile(logicMs, 0.5),
+                bench::percentile(logicMs, 0.99));
     std::printf("splats handed to the canvases per frame: mean %.1f, max %zu\n",
                 static_cast<double>(totalSplats) / frames, maxSplats);
     std::printf("peak memory (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);

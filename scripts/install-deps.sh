@@ -9,10 +9,12 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   libvorbis-dev libogg-dev
   libfreetype-dev fonts-dejavu-core
-  libzip-dev
+  libzip-dev zlib1g-dev
   libgtest-dev
   libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
   xvfb xdotool imagemagick x11-utils
+  valgrind
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 
 missing=()

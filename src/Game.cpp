@@ -1,19 +1,24 @@
 #include "Game.h"
 
+#include "HighScoreFile.h"
+#include "QuitSignals.h"
 #include "RoomGeometry.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
+#include <thread>
 
 using namespace irr;
 
 namespace {
 
 constexpr double kFramePeriodMs = 1000.0 / 60.0;  // 16.666666666666668
+// The timer counts whole milliseconds: the loop sleeps to within this much of the gate,
+// then naps in short steps so that the frame starts on the same tick as before.
+constexpr double kCoarseSleepMarginMs = 1.0;
+constexpr double kNapMs = 0.1;
 constexpr u32 kRestartDelayMs = 3000;             // game-over screen ignores input this long
 const video::SColor kClearColour(0, 180, 197, 255);
 constexpr float kMusicVolume = 0.25f;
@@ -53,8 +58,8 @@ Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
       driver(device->getVideoDriver()), guienv(device->getGUIEnvironment()),
       soundEngine(soundEngine), walls(nullptr), music(nullptr), gameOver(false), gameOverTime(0),
       scoreText(nullptr), score(0), bars(nullptr), fullness(0), shells(0), gunFlash(nullptr),
-      playing(false), titleImage(nullptr), wallCanvas(nullptr), wallCanvasBack(nullptr),
-      floorCanvas(nullptr), floorCanvasBack(nullptr), totalTime(0.0), frameSeconds(0.0),
+      playing(false), titleImage(nullptr), wallCanvas(nullptr), floorCanvas(nullptr),
+      totalTime(0.0), frameSeconds(0.0),
       lastFps(-1), lastFrameTime(device->getTimer()->getTime()), windowWasActive(false),
       highScoreFile("woo.yay") {
     walls = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"), nullptr, -1,
@@ -83,9 +88,7 @@ Game::~Game() {
     // The handle holds a reference of ours; give it back before the sound engine goes.
     stopMusic();
     releaseCanvas(wallCanvas);
-    releaseCanvas(wallCanvasBack);
     releaseCanvas(floorCanvas);
-    releaseCanvas(floorCanvasBack);
 }
 
 // ---------------------------------------------------------------------------
@@ -97,6 +100,8 @@ void Game::showFirstScreen() {
     targetManager = nullptr;
     stopMusic();
     removeGameOverScreen();
+    // A shot fired just before Escape has had no frame to take its flash away.
+    removeGunFlash();
 
     const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
     video::ITexture* intro = driver->getTexture("media/intro.png");
@@ -137,8 +142,25 @@ void Game::run() {
     totalTime = 0.0;
     lastFps = -1;
     lastFrameTime = device->getTimer()->getTime();
-    while (device->run())
+    while (device->run()) {
+        if (QuitSignals::requested()) {
+            device->closeDevice(); // as if the window had been closed
+            break;
+        }
         runOnce();
+        // Sleep between frames instead of spinning on run(): input waits in the window
+        // system's queue and is handled at the head of the next pass, as before.
+        const double left = msUntilNextFrame();
+        if (left > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                left > kCoarseSleepMarginMs + kNapMs ? left - kCoarseSleepMarginMs : kNapMs));
+    }
+}
+
+double Game::msUntilNextFrame() const {
+    const u32 sinceLastFrame = device->getTimer()->getTime() - lastFrameTime; // survives the wrap
+    const double left = kFramePeriodMs - static_cast<double>(sinceLastFrame);
+    return left > 0.0 ? left : 0.0;
 }
 
 bool Game::runOnce() {
@@ -240,7 +262,7 @@ void Game::initNew() {
     scoreText = nullptr;
     score = 0;
     shells = kShellsPerGame;
-    gunFlash = nullptr;
+    removeGunFlash();
     gameOver = false;
     setMusic("sfx/funtime.ogg");
     fullness = 0;
@@ -469,18 +491,12 @@ void Game::releaseCanvas(video::ITexture*& canvas) {
     canvas = nullptr;
 }
 
-void Game::paintCanvas(video::ITexture*& canvas, video::ITexture*& spare, const char* name,
-                       const char* picture, u32 material) {
+void Game::paintCanvas(video::ITexture*& canvas, const char* name, const char* picture, u32 material) {
     releaseCanvas(canvas);
-    releaseCanvas(spare);
     const core::dimension2d<u32> size(kCanvasSize, kCanvasSize);
-    const core::stringc base = name;
-    canvas = driver->addRenderTargetTexture(size, base.c_str(), video::ECF_A8R8G8B8);
-    spare = driver->addRenderTargetTexture(size, (base + "Back").c_str(), video::ECF_A8R8G8B8);
+    canvas = driver->addRenderTargetTexture(size, name, video::ECF_A8R8G8B8);
     if (canvas)
         canvas->grab();
-    if (spare)
-        spare->grab();
 
     if (canvas) {
         driver->setRenderTarget(canvas, true, true, video::SColor(0, 0, 0, 0));
@@ -494,8 +510,8 @@ void Game::paintCanvas(video::ITexture*& canvas, video::ITexture*& spare, const 
 }
 
 void Game::initRTTs() {
-    paintCanvas(wallCanvas, wallCanvasBack, "wallCanvas", "wall.jpg", kWallMaterial);
-    paintCanvas(floorCanvas, floorCanvasBack, "floorCanvas", "grass.jpg", kFloorMaterial);
+    paintCanvas(wallCanvas, "wallCanvas", "wall.jpg", kWallMaterial);
+    paintCanvas(floorCanvas, "floorCanvas", "grass.jpg", kFloorMaterial);
 }
 
 void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
@@ -516,73 +532,29 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
         left = kCanvasSize - std::trunc((X - room::kFloorLeft) * kCanvasSize / kFloorWidth) - w / 2;
         top = kCanvasSize - std::trunc((Z - room::kFloorFar) * kCanvasSize / kFloorDepth) - h / 2;
     }
-    // A splat wholly off the canvas would change no pixel: skip the whole-canvas copy. Bodies
-    // blown away by a high shot leave such stains every frame, far outside the room.
+    // A splat wholly off the canvas would change no pixel: skip it. Bodies blown away by a
+    // high shot leave such stains every frame, far outside the room.
     if (left >= kCanvasSize || top >= kCanvasSize || left + w <= 0 || top + h <= 0)
         return;
     const s32 x = static_cast<s32>(left), y = static_cast<s32>(top);
 
-    video::ITexture*& shown = onWall ? wallCanvas : floorCanvas;
-    video::ITexture*& spare = onWall ? wallCanvasBack : floorCanvasBack;
-    std::swap(shown, spare);
-    video::ITexture* target = shown;
-    video::ITexture* source = spare;
-    if (!target || !source)
+    // Painted straight into the canvas on show: a render target keeps its pixels when it is
+    // bound again without clearing, so only the splat's own rectangle is touched.
+    video::ITexture* canvas = onWall ? wallCanvas : floorCanvas;
+    if (!canvas)
         return;
-
-    driver->setRenderTarget(target, false, false, video::SColor(0, 0, 0, 0));
-    driver->draw2DImage(source, core::position2d<s32>(0, 0));
+    driver->setRenderTarget(canvas, false, false, video::SColor(0, 0, 0, 0));
     driver->draw2DImage(texture, core::rect<s32>(x, y, x + w, y + h), core::rect<s32>(0, 0, w, h),
                         nullptr, nullptr, true);
-    if (walls) {
-        const u32 material = onWall ? kWallMaterial : kFloorMaterial;
-        if (material < walls->getMaterialCount())
-            walls->getMaterial(material).setTexture(0, target);
-    }
 }
 
 // ---------------------------------------------------------------------------
-// High-score file: 4 bytes, a little-endian signed 32-bit integer
+// High-score file
 
-int Game::loadScore() {
-    std::FILE* file = std::fopen(highScoreFile.c_str(), "rb");
-    if (!file)
-        return 0;
-    unsigned char bytes[4];
-    const size_t read = std::fread(bytes, 1, 4, file);
-    std::fclose(file);
-    if (read != 4)
-        return 0; // a short file holds no score
-    const u32 value = static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
-                      static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
-    return static_cast<s32>(value);
-}
+int Game::loadScore() { return HighScoreFile(highScoreFile).load(); }
 
 void Game::saveScore() {
-    // Written to a temporary file in the same folder, synced, then renamed over the old
-    // one: a crash at any point leaves either the old score or the new, never a torn file.
-    bool saved = false;
-    struct stat existing;
-    const bool exists = ::stat(highScoreFile.c_str(), &existing) == 0;
-    // A file we may not write keeps its value, as an in-place rewrite would.
-    const bool writable = !exists || (S_ISREG(existing.st_mode) && ::access(highScoreFile.c_str(), W_OK) == 0);
-    if (writable) {
-        const std::string temporary = highScoreFile + ".tmp";
-        const u32 value = static_cast<u32>(score);
-        const unsigned char bytes[4] = {static_cast<unsigned char>(value & 0xFF),
-                                        static_cast<unsigned char>((value >> 8) & 0xFF),
-                                        static_cast<unsigned char>((value >> 16) & 0xFF),
-                                        static_cast<unsigned char>((value >> 24) & 0xFF)};
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (file) {
-            const bool written = std::fwrite(bytes, 1, 4, file) == 4 && std::fflush(file) == 0 &&
-                                 ::fsync(fileno(file)) == 0;
-            const bool closed = std::fclose(file) == 0;
-            saved = written && closed && std::rename(temporary.c_str(), highScoreFile.c_str()) == 0;
-            if (!saved)
-                std::remove(temporary.c_str());
-        }
-    }
-    if (!saved)
+    const HighScoreFile::Saved saved = HighScoreFile(highScoreFile).save(score);
+    if (saved != HighScoreFile::Saved::Replaced && saved != HighScoreFile::Saved::InPlace)
         std::printf("Warning: error saving high score.\n");
 }

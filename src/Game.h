@@ -17,10 +17,12 @@ public:
 
     bool OnEvent(const irr::SEvent& event) override;
 
-    // The main loop; returns once the device has been closed.
+    // The main loop; returns once the device has been closed or a quit signal came.
     void run();
     // One pass of the loop body; true when a frame was processed.
     bool runOnce();
+    // Milliseconds until the frame gate opens again; 0 when a frame is due.
+    double msUntilNextFrame() const;
 
     void showFirstScreen();
     void hideFirstScreen();
@@ -73,11 +75,10 @@ public:
     std::vector<irr::gui::IGUIElement*> gameOverElements;
     bool playing;
     irr::gui::IGUIImage* titleImage;
-    // The splat canvases; one reference each held. Null where the driver has no render targets.
+    // The splat canvases, shown on the room and painted in place; one reference each held.
+    // Null where the driver has no render targets.
     irr::video::ITexture* wallCanvas;
-    irr::video::ITexture* wallCanvasBack;
     irr::video::ITexture* floorCanvas;
-    irr::video::ITexture* floorCanvasBack;
 
     // Main-loop state.
     double totalTime;        // play clock, seconds; grows only in playing frames
@@ -94,8 +95,8 @@ protected:
 
 private:
     void releaseCanvas(irr::video::ITexture*& canvas);
-    void paintCanvas(irr::video::ITexture*& canvas, irr::video::ITexture*& spare, const char* name,
-                     const char* picture, irr::u32 material);
+    void paintCanvas(irr::video::ITexture*& canvas, const char* name, const char* picture,
+                     irr::u32 material);
     void removeGameOverScreen();
     // A static text in the given box, font and the game's text colour.
     irr::gui::IGUIStaticText* addText(const wchar_t* text, irr::gui::IGUIFont* font,

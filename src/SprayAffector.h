@@ -1,8 +1,14 @@
 #pragma once
 #include <irrlicht.h>
 
+#include "RoomGeometry.h"
+
+#include <cmath>
+
 // Ends a particle burst: from endTime on it takes the emitter away, and once the last
-// particle has expired it queues the particle system for deletion.
+// particle has expired it queues the particle system for deletion. A burst whose particles
+// the floor hides for the rest of their lives is ended at once: most of a burst's life is
+// spent falling under the floor, and hidden particles cost as much to draw as any other.
 class SprayAffector : public irr::scene::IParticleAffector {
 public:
     // node: the system it governs, not grabbed (the node owns the affector);
@@ -11,17 +17,47 @@ public:
                   irr::u32 endTime)
         : node(node), smgr(smgr), endTime(endTime) {}
 
-    void affect(irr::u32 now, irr::scene::SParticle*, irr::u32 count) override {
+    void affect(irr::u32 now, irr::scene::SParticle* particles, irr::u32 count) override {
         if (now < endTime)
             return;
         node->setEmitter(nullptr);
-        if (count == 0)
+        if (count == 0) {
             smgr->addToDeletionQueue(node);
+            return;
+        }
+        // All or none: the system fills the gap a removed particle leaves with its last one,
+        // and a new drawing order of particles still in sight would change the picture.
+        for (irr::u32 i = 0; i < count; ++i)
+            if (!hiddenForGood(particles[i], now))
+                return;
+        // The system removes a particle in this same step once now is past its end.
+        for (irr::u32 i = 0; i < count; ++i)
+            particles[i].endTime = now - 1;
     }
 
     irr::scene::E_PARTICLE_AFFECTOR_TYPE getType() const override { return irr::scene::EPAT_NONE; }
 
+    // True when the particle can never be seen again from the game's camera, which stands
+    // above the floor inside its rectangle: its whole billboard is below the floor plane
+    // over the rectangle, it is not rising, and what sideways speed it has left cannot carry
+    // it to the rectangle's edge before it expires. Under the bursts' gravity (straight down,
+    // taking over from the start velocity) a particle's vertical speed only turns further
+    // down and its sideways speed only shrinks.
+    static bool hiddenForGood(const irr::scene::SParticle& p, irr::u32 now) {
+        const irr::f32 reach = (p.size.Width + p.size.Height) / 2; // a billboard corner, any orientation
+        if (p.pos.Y + reach > room::kFloorY - kFloorDepthMargin || p.vector.Y > 0.0f)
+            return false;
+        const irr::f32 sideways = std::sqrt(p.vector.X * p.vector.X + p.vector.Z * p.vector.Z); // units/ms
+        const irr::f32 reachLater = reach + sideways * static_cast<irr::f32>(p.endTime - now);
+        return p.pos.X - reachLater > room::kFloorLeft && p.pos.X + reachLater < room::kFloorRight &&
+               p.pos.Z - reachLater > room::kFloorFar && p.pos.Z + reachLater < room::kFloorNear;
+    }
+
     irr::scene::IParticleSystemSceneNode* node;
     irr::scene::ISceneManager* smgr;
     irr::u32 endTime; // ms
+
+private:
+    // The floor is opaque over its whole rectangle. Well past the depth buffer's precision, so no hidden pixel was ever let through.
+    static constexpr irr::f32 kFloorDepthMargin = 0.05f;
 };

@@ -17,7 +17,8 @@ constexpr f32 kShellThrowUpSpeed = 4.5f;  // units/s
 Target::Target(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     : Effects(device), soundEngine(soundEngine), velocity(0, 0, 0), acceleration(0, 0, 0),
       angularVelocity(0, 0, 0), size(0, 0, 0), age(0.0), dead(false), finished(false), score(0),
-      unhit(false), shellsGiven(0), fullnessIncrease(0), removeTime(0.0) {}
+      unhit(false), shellsGiven(0), fullnessIncrease(0), removeTime(0.0),
+      removeScheduled(false) {}
 
 Target::~Target() {
     assert(sn && "sn");
@@ -36,7 +37,7 @@ bool Target::update(double dt) {
     velocity += acceleration * d; // after the position step: this frame moves with the old velocity
     sn->setRotation(sn->getRotation() + angularVelocity * d);
     secondUpdate(dt);
-    if (removeTime != 0.0 && age - removeTime > kRemoveDelay)
+    if (removeScheduled && age - removeTime > kRemoveDelay)
         finished = true;
     return !finished;
 }
@@ -126,6 +127,9 @@ scene::IAnimatedMeshSceneNode* Target::createBody(const char* meshName) {
 }
 
 void Target::removeSoon() {
-    if (removeTime == 0.0)
-        removeTime = age;
+    // A flag, not removeTime != 0: a target shot before its first update asks at age 0.
+    if (removeScheduled)
+        return;
+    removeScheduled = true;
+    removeTime = age;
 }

@@ -57,5 +57,6 @@ public:
     int shellsGiven;
     int fullnessIncrease;                 // may be negative
     std::vector<Splatter> splatters;
-    double removeTime;                    // age at the first removeSoon; 0 = none scheduled
+    double removeTime;                    // age at the first removeSoon; 0 until then
+    bool removeScheduled;                 // removeSoon has been called (removeTime may be 0)
 };

@@ -1,14 +1,19 @@
 // Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
+#include "GamePaths.h"
 #include "LightAndCamera.h"
+#include "MediaCheck.h"
+#include "QuitSignals.h"
 #include "sound/ISoundEngine.h"
 
 #include <irrlicht.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 using namespace irr;
@@ -17,16 +22,27 @@ namespace {
 
 // The terminal the game was started from; the logs take over stdout and stderr.
 int terminalStderr = -1;
+bool logsOpen = false; // stderr is errlog.txt, not the terminal
 
-// One line to the player's terminal and to errlog.txt, then exit with status 1.
+// One line to the player's terminal and to errlog.txt (once it is open), then exit with status 1.
 [[noreturn]] void fail(const char* message) {
-    std::fprintf(stderr, "Gorvane: %s\n", message);
-    std::fflush(stderr);
+    if (logsOpen) {
+        std::fprintf(stderr, "Gorvane: %s\n", message);
+        std::fflush(stderr);
+    }
     if (terminalStderr >= 0) {
         dprintf(terminalStderr, "Gorvane: %s\n", message);
         close(terminalStderr);
     }
     std::exit(1);
+}
+
+// Differs between launches: the real clock to the nanosecond (the engine timer still reads 0
+// here), folded into the seed's width.
+unsigned launchSeed() {
+    const auto nanoseconds = std::chrono::system_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
+    const auto bits = static_cast<unsigned long long>(nanoseconds);
+    return static_cast<unsigned>(bits ^ (bits >> 32));
 }
 
 IrrlichtDevice* createGameDevice() {
@@ -78,11 +94,26 @@ void preloadAssets(scene::ISceneManager* smgr, video::IVideoDriver* driver,
 
 int main() {
     terminalStderr = dup(fileno(stderr));
-    if (!std::freopen("log.txt", "wt", stdout) || !std::freopen("errlog.txt", "wt", stderr))
-        fail("cannot write log.txt and errlog.txt in the current directory.");
+    const GamePaths paths = GamePaths::forThisProcess();
+    std::string pathError;
+    if (!paths.enter(&pathError))
+        fail((pathError + ".").c_str());
+    logsOpen = std::freopen(paths.userFile("log.txt").c_str(), "wt", stdout) &&
+               std::freopen(paths.userFile("errlog.txt").c_str(), "wt", stderr);
+    if (!logsOpen)
+        fail(("cannot write log.txt and errlog.txt in " + paths.userDirForMessages() + ".").c_str());
     // Line-buffered, so a crash loses nothing and log.txt can be watched while playing.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
+    if (!QuitSignals::install())
+        std::fprintf(stderr, "Gorvane: cannot catch quit signals; close the window to quit.\n");
+
+    // Before the window opens: a damaged archive can hang or crash the engine's loaders.
+    MediaCheck media("media.zip", "sfx");
+    if (!media.run())
+        fail(media.problem().c_str());
+    for (const MediaCheck::BadSound& sound : media.badSounds())
+        std::fprintf(stderr, "Gorvane: %s\n", sound.line.c_str());
 
     IrrlichtDevice* device = createGameDevice();
     if (!device)
@@ -97,9 +128,11 @@ int main() {
     }
     scene::ISceneManager* smgr = device->getSceneManager();
     device->getCursorControl()->setVisible(false);
-    std::srand(device->getTimer()->getTime());
+    std::srand(launchSeed());
 
     sound::ISoundEngine* soundEngine = sound::createSoundEngine();
+    for (const MediaCheck::BadSound& sound : media.badSounds())
+        soundEngine->silence(sound.name.c_str());
 
     video::IVideoDriver* driver = device->getVideoDriver();
     gui::IGUIEnvironment* guienv = device->getGUIEnvironment();
@@ -108,6 +141,7 @@ int main() {
     addLightAndCamera(smgr);
 
     Game* game = new Game(device, soundEngine);
+    game->highScoreFile = paths.userFile("woo.yay");
     game->run();
 
     delete game;

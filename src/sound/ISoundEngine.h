@@ -51,6 +51,10 @@ public:
                            bool startPaused = false, bool track = false,
                            E_STREAM_MODE streamMode = ESM_AUTO_DETECT,
                            bool enableSoundEffects = false) = 0;
+
+    // From now on plays of this file (same path as given to play2D) are silent and say
+    // nothing: it failed the media check at start, which has already said so.
+    virtual void silence(const char* /*soundFileName*/) {}
 };
 
 // A one-shot effect: not looped, not paused, no handle, whole file, no effects.

@@ -23,6 +23,8 @@ int mixerVolume(float volume) {
 } // namespace
 
 SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
+    // SDL would take SIGINT and SIGTERM for a quit event that nobody reads; the game has its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SDL_GetError();
         return nullptr;
@@ -90,12 +92,18 @@ int SdlSoundEngine::playingChannelCount() const { return Mix_Playing(-1); }
 
 int SdlSoundEngine::allocatedChannelCount() const { return Mix_AllocateChannels(-1); }
 
+void SdlSoundEngine::silence(const char* soundFileName) {
+    if (soundFileName)
+        failedFiles_.insert(soundFileName);
+}
+
 Mix_Chunk* SdlSoundEngine::chunkFor(const std::string& file) {
+    // Silenced files may have been decoded before: the refusal comes first.
+    if (failedFiles_.count(file))
+        return nullptr;
     auto found = chunks_.find(file);
     if (found != chunks_.end())
         return found->second;
-    if (failedFiles_.count(file))
-        return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) {
         std::fprintf(stderr, "Sound: cannot load %s (%s)\n", file.c_str(), Mix_GetError());

@@ -24,6 +24,7 @@ public:
     ISound* play2D(const char* soundFileName, bool playLooped = false, bool startPaused = false,
                    bool track = false, E_STREAM_MODE streamMode = ESM_AUTO_DETECT,
                    bool enableSoundEffects = false) override;
+    void silence(const char* soundFileName) override;
 
     // Files decoded so far (each is decoded once, whatever the number of plays).
     size_t decodedFileCount() const { return chunks_.size(); }
@@ -50,7 +51,7 @@ private:
     void forget(SdlSound* sound) { handles_.erase(sound); }
 
     std::map<std::string, Mix_Chunk*> chunks_;
-    std::set<std::string> failedFiles_;
+    std::set<std::string> failedFiles_; // never played again: failed to decode, or silenced
     std::vector<uint64_t> generations_; // per channel: plays started on it
     std::set<SdlSound*> handles_;       // live handles, cut off when the engine goes
 };

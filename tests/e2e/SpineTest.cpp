@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -170,6 +171,7 @@ struct FailedStart {
     bool withMediaZip;
     bool withDisplay;
     const char* mentioned; // text the terminal line holds
+    const char* folderInTheWay = nullptr; // a folder made in the run directory under this name
 };
 
 void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.name; }
@@ -183,17 +185,22 @@ TEST_P(SpineFailedStartTest, EndsWithStatusOneAndAClearLine) {
     if (!c.withDisplay)
         options.env["DISPLAY"] = testsupport::unusedDisplay();
     GameProcess game(options);
+    if (c.folderInTheWay) {
+        ASSERT_TRUE(std::filesystem::create_directory(game.path(c.folderInTheWay)));
+    }
     ASSERT_TRUE(game.start());
     const ExitStatus status = game.waitForExit(kExitTimeoutSeconds);
     EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
     const std::string err = game.terminalStderr();
     EXPECT_NE(err.find(c.mentioned), std::string::npos) << "terminal stderr: " << err;
+    EXPECT_EQ(err.find("Gorvane: "), err.rfind("Gorvane: ")) << "one line, not two: " << err;
     EXPECT_FALSE(XWindow::find("^Gorvane$", 0.0).valid()) << "no window is left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spine, SpineFailedStartTest,
                          ::testing::Values(FailedStart{"NoMediaZip", false, true, "media.zip"},
-                                           FailedStart{"NoDisplay", true, false, "display"}),
+                                           FailedStart{"NoDisplay", true, false, "display"},
+                                           FailedStart{"NoLogs", true, true, "log.txt", "log.txt"}),
                          [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
 
 } // namespace

@@ -57,8 +57,7 @@ protected:
 };
 
 TEST_F(CanvasRenderTest, CanvasesAre512SquareAndShowTheCleanBasePictures) {
-    video::ITexture* canvases[] = {game->wallCanvas, game->wallCanvasBack, game->floorCanvas,
-                                   game->floorCanvasBack};
+    video::ITexture* canvases[] = {game->wallCanvas, game->floorCanvas};
     for (video::ITexture* canvas : canvases) {
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(canvas->getSize(), core::dimension2d<u32>(512, 512));
@@ -82,19 +81,21 @@ TEST_F(CanvasRenderTest, CanvasesAre512SquareAndShowTheCleanBasePictures) {
 TEST_F(CanvasRenderTest, WallSplatLandsAtItsMappedCorner) {
     video::ITexture* before = game->wallCanvas;
     paint({core::vector3df(0, 6, 0)});
-    EXPECT_EQ(game->wallCanvasBack, before) << "the canvases swap with every splat";
+    EXPECT_EQ(game->wallCanvas, before) << "splats are painted into the canvas on show";
     expectSquareAt(game->wallCanvas, 240, 240, 32);
     EXPECT_EQ(game->walls->getMaterial(0).getTexture(0), game->wallCanvas);
 }
 
 TEST_F(CanvasRenderTest, SplatsOffTheCanvasChangeNothing) {
-    video::ITexture* shown = game->wallCanvas;
-    // Far above the wall, as the stains of a body blown away by a high shot are.
-    paint({core::vector3df(2, 40, -30), core::vector3df(-300, 5, 0), core::vector3df(0, 12.8f, 0)});
-    EXPECT_EQ(game->wallCanvas, shown);
+    // Far above the wall, as the stains of a body blown away by a high shot are, and just
+    // past the top and the left edge.
+    paint({core::vector3df(2, 40, -30), core::vector3df(-300, 5, 0), core::vector3df(0, 12.8f, 0),
+           core::vector3df(-8.5f, 6, 0)});
+    for (s32 x : {0, 255, 256, 511})
+        EXPECT_FALSE(isMarker(pixel(game->wallCanvas, x, 0))) << x;
+    EXPECT_FALSE(isMarker(pixel(game->wallCanvas, 0, 240)));
     // Partly on the canvas: painted, clipped at the edge.
     paint({core::vector3df(0, 12.2f, 0)});
-    EXPECT_NE(game->wallCanvas, shown);
     EXPECT_TRUE(isMarker(pixel(game->wallCanvas, 256, 0)));
 }
 

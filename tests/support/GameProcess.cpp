@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -188,13 +189,13 @@ Display* heldDisplay() {
 
 } // namespace
 
-CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds) {
+CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds, bool withStderr) {
     CommandResult result;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return result;
     const int devNull = openDevNull();
-    const pid_t pid = spawn(argv, {}, "", devNull, pipeFds[1], 2);
+    const pid_t pid = spawn(argv, {}, "", devNull, pipeFds[1], withStderr ? pipeFds[1] : 2);
     close(devNull);
     close(pipeFds[1]);
     if (pid < 0) {
@@ -365,6 +366,16 @@ bool pointerIsHidden() {
     return hidden;
 }
 
+std::string makeScratchDirectory(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot create a scratch folder from %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return "";
+    }
+    return pattern;
+}
+
 std::string unusedDisplay() {
     // xvfb-run -a counts up from 99; stay well clear of it.
     for (int number = 900;; ++number) {
@@ -413,13 +424,9 @@ GameProcess::~GameProcess() {
 }
 
 void GameProcess::prepareDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gorvane-run-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "GameProcess: cannot create a run directory from %s\n", pattern.c_str());
+    dir_ = makeScratchDirectory("gorvane-run");
+    if (dir_.empty())
         return;
-    }
-    dir_ = pattern;
     std::error_code error;
     if (options_.copyMediaZip) {
         fs::copy_file(mediaPath("media.zip"), path("media.zip"), error);
@@ -460,7 +467,7 @@ bool GameProcess::start() {
     const int in = openDevNull();
     std::vector<std::string> argv = {options_.program};
     argv.insert(argv.end(), options_.args.begin(), options_.args.end());
-    pid_ = spawn(argv, env, dir_, in, out, err);
+    pid_ = spawn(argv, env, options_.workingDir.empty() ? dir_ : options_.workingDir, in, out, err);
     close(in);
     close(out);
     close(err);
@@ -523,10 +530,11 @@ bool GameProcess::waitForText(const std::string& name, const std::string& text, 
     return pollUntil([&] { return readFile(name).find(text) != std::string::npos; }, timeoutSeconds);
 }
 
-double GameProcess::cpuSeconds() const {
-    if (pid_ <= 0)
-        return -1;
-    const std::string stat = slurp("/proc/" + std::to_string(pid_) + "/stat");
+namespace {
+
+// utime + stime of a /proc stat file, in seconds; -1 when it cannot be read.
+double cpuSecondsFromStat(const std::string& path) {
+    const std::string stat = slurp(path);
     const size_t close = stat.rfind(')'); // the command name may hold spaces
     if (close == std::string::npos)
         return -1;
@@ -540,6 +548,17 @@ double GameProcess::cpuSeconds() const {
         return -1;
     const double ticks = std::stod(values[utime]) + std::stod(values[stime]);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double GameProcess::cpuSeconds() const {
+    return pid_ > 0 ? cpuSecondsFromStat("/proc/" + std::to_string(pid_) + "/stat") : -1;
+}
+
+double GameProcess::mainThreadCpuSeconds() const {
+    const std::string pid = std::to_string(pid_);
+    return pid_ > 0 ? cpuSecondsFromStat("/proc/" + pid + "/task/" + pid + "/stat") : -1;
 }
 
 } // namespace testsupport

@@ -22,9 +22,10 @@ struct CommandResult {
     bool ok() const { return exitCode == 0; }
 };
 
-// Runs argv[0] (looked up in PATH) with a timeout, capturing its standard output.
-// Standard error goes to this process's standard error.
-CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0);
+// Runs argv[0] (looked up in PATH) with a timeout, capturing its standard output, and its
+// standard error too when withStderr is set (else that goes to this process's standard error).
+CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0,
+                         bool withStderr = false);
 
 // How a child process ended.
 struct ExitStatus {
@@ -87,6 +88,9 @@ Screenshot takeScreenshot(const std::string& pngPath);
 // Asks the X server for the cursor image through XFixes; false without a display.
 bool pointerIsHidden();
 
+// A new empty folder named prefix-XXXXXX under $TMPDIR (or /tmp); empty when it cannot be made.
+std::string makeScratchDirectory(const std::string& prefix);
+
 // A DISPLAY value naming an X server that is not running (for starts without a display).
 std::string unusedDisplay();
 
@@ -119,6 +123,8 @@ public:
         // Environment on top of this process's; SDL_AUDIODRIVER is "dummy" unless set here.
         std::map<std::string, std::string> env;
         std::vector<std::string> unsetEnv; // removed from the child's environment
+        // The child's working directory; empty: the scratch run directory.
+        std::string workingDir;
     };
 
     // Prepares the scratch run directory; start() launches the program in it.
@@ -163,6 +169,8 @@ public:
 
     // CPU time (user + system) the running child has used so far, in seconds; -1 if unknown.
     double cpuSeconds() const;
+    // The same for the main thread alone (the one that runs the game loop).
+    double mainThreadCpuSeconds() const;
 
 private:
     void prepareDirectory();

@@ -119,4 +119,18 @@ TEST_F(DuckTest, TwoHitsWoundThenKill) {
     }
 }
 
+// Two hits before the first update kill the duck at age 0; it still goes 6 s later.
+TEST_F(DuckTest, DuckKilledBeforeItsFirstUpdateIsStillRemoved) {
+    Duck* d = make(kSeedFromTheLeft);
+    const vector3df p = d->sn->getPosition();
+    ASSERT_TRUE(d->shoot(rayThrough(p)));
+    ASSERT_TRUE(d->shoot(rayThrough(d->sn->getPosition())));
+    ASSERT_TRUE(d->dead);
+    EXPECT_EQ(d->age, 0.0);
+    int updates = 0;
+    while (d->update(0.5) && updates < 100)
+        ++updates;
+    EXPECT_EQ(updates, 12) << "kept through 6.0 s, gone at 6.5 s";
+}
+
 } // namespace

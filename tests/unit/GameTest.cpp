@@ -2,9 +2,11 @@
 // gate and log, music, the collect step, shooting, the HUD, the game end and the high score.
 #include "TestDevices.h"
 #include "TestGame.h"
+#include "QuitSignals.h"
 #include "RecordingSoundEngine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +96,16 @@ protected:
         game->endGame();
     }
 
+    // Muzzle-flash images in the GUI.
+    int flashesShown() const {
+        video::ITexture* bang = driver->getTexture("bang.tga");
+        int count = 0;
+        for (gui::IGUIElement* child : guienv->getRootGUIElement()->getChildren())
+            if (child->getType() == gui::EGUIET_IMAGE && static_cast<gui::IGUIImage*>(child)->getImage() == bang)
+                ++count;
+        return count;
+    }
+
     bool played(const std::string& file) const {
         const std::vector<std::string> files = sounds.files();
         return std::find(files.begin(), files.end(), file) != files.end();
@@ -154,6 +166,22 @@ TEST_F(GameTest, InputThatDoesNothingIsNotUsed) {
 TEST_F(GameTest, EscapeOnTheTitleScreenClosesTheDevice) {
     EXPECT_TRUE(game->OnEvent(keyEvent(KEY_ESCAPE, true)));
     EXPECT_FALSE(device->run());
+}
+
+// SIGINT, SIGTERM or SIGHUP during play: the loop ends at its next pass, as if the window
+// had been closed, and the high-score file is not touched.
+TEST_F(GameTest, QuitSignalEndsTheLoopAtItsNextPass) {
+    ASSERT_TRUE(QuitSignals::install());
+    startEmptyGame();
+    game->score = 900;
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) { // each is caught, none ends the process
+        QuitSignals::reset();
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(QuitSignals::requested()) << signal;
+    }
+    game->run(); // returns at once
+    EXPECT_FALSE(device->run()) << "the device is closed";
+    EXPECT_FALSE(fs::exists(scorePath()));
 }
 
 TEST_F(GameTest, EscapeDuringPlayReturnsToTheTitleWithoutAGameOver) {
@@ -239,6 +267,19 @@ TEST_F(GameTest, FrameGateProcessesAFrameAfter17MsNotAfter16) {
     EXPECT_TRUE(game->runOnce());
     EXPECT_DOUBLE_EQ(game->frameSeconds, 0.017);
     EXPECT_EQ(game->lastFrameTime, last + 17);
+}
+
+TEST_F(GameTest, TheLoopKnowsHowLongToSleepUntilTheGateOpens) {
+    const struct {
+        u32 since;   // ms after the previous frame
+        double left; // ms until the next one is due
+    } cases[] = {{0, 1000.0 / 60.0}, {10, 1000.0 / 60.0 - 10}, {16, 1000.0 / 60.0 - 16}, {17, 0.0}, {500, 0.0}};
+    for (const auto& c : cases) {
+        game->lastFrameTime = 0xFFFFFFF8u; // 8 ms before the wrap
+        setTime(game->lastFrameTime + c.since);
+        EXPECT_NEAR(game->msUntilNextFrame(), c.left, 1e-9) << c.since << " ms after the last frame";
+        EXPECT_EQ(game->runOnce(), c.left == 0.0) << "a frame is due exactly when nothing is left to wait";
+    }
 }
 
 TEST_F(GameTest, FrameGateSurvivesTheTimerWrap) {
@@ -392,21 +433,31 @@ TEST_F(GameTest, LastShellFiresThenTheEmptyGunOnlyClicks) {
 
 TEST_F(GameTest, TwoShotsBetweenFramesShowOneFlashForOneFrame) {
     startEmptyGame();
-    video::ITexture* bang = driver->getTexture("bang.tga");
-    auto flashes = [&] {
-        int count = 0;
-        for (gui::IGUIElement* child : guienv->getRootGUIElement()->getChildren())
-            if (child->getType() == gui::EGUIET_IMAGE && static_cast<gui::IGUIImage*>(child)->getImage() == bang)
-                ++count;
-        return count;
-    };
     game->OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN));
     game->OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN));
     EXPECT_EQ(game->shells, 6);
-    EXPECT_EQ(flashes(), 1);
+    EXPECT_EQ(flashesShown(), 1);
     ASSERT_TRUE(frameAfter(17));
     EXPECT_EQ(game->gunFlash, nullptr);
-    EXPECT_EQ(flashes(), 0);
+    EXPECT_EQ(flashesShown(), 0);
+}
+
+// A shot and then Escape before the next frame: the flash leaves with the game.
+TEST_F(GameTest, FlashOfAShotJustBeforeEscapeIsGoneFromTheTitleAndTheNextGame) {
+    startEmptyGame();
+    game->OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN));
+    ASSERT_EQ(flashesShown(), 1);
+    game->OnEvent(keyEvent(KEY_ESCAPE, true));
+    EXPECT_FALSE(game->playing);
+    EXPECT_EQ(game->gunFlash, nullptr);
+    EXPECT_EQ(flashesShown(), 0) << "on the title screen";
+    ASSERT_TRUE(frameAfter(17));
+    EXPECT_EQ(flashesShown(), 0) << "after a title frame";
+
+    startEmptyGame();
+    EXPECT_EQ(flashesShown(), 0) << "in the next game";
+    ASSERT_TRUE(frameAfter(17));
+    EXPECT_EQ(flashesShown(), 0) << "after its first frame";
 }
 
 // ---------------------------------------------------------------------------
@@ -516,15 +567,13 @@ TEST_F(GameTest, UnwritableHighScoreKeepsItsValueAndLogsAWarning) {
     EXPECT_EQ(game->loadScore(), 100) << "an interrupted write leaves the old score whole";
     fs::remove(scorePath() + ".tmp");
 
-    // A "woo.yay" that is not a file we may write keeps its value too.
-    if (geteuid() != 0) {
-        fs::permissions(scorePath(), fs::perms::owner_read);
-        ::testing::internal::CaptureStdout();
-        game->saveScore();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: error saving high score.\n");
-        EXPECT_EQ(game->loadScore(), 100);
-        fs::permissions(scorePath(), fs::perms::owner_all);
-    }
+    // A read-only "woo.yay" keeps its value too, even for root, who could write it.
+    fs::permissions(scorePath(), fs::perms::owner_read);
+    ::testing::internal::CaptureStdout();
+    game->saveScore();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: error saving high score.\n");
+    EXPECT_EQ(game->loadScore(), 100);
+    fs::permissions(scorePath(), fs::perms::owner_all);
     fs::remove(scorePath());
     fs::create_directory(scorePath());
     startEmptyGame();

@@ -218,3 +218,33 @@ TEST_F(MediaImagesTest, LoadedAndEmptyShellShareTheirOutline) {
     loaded->drop();
     empty->drop();
 }
+
+TEST_F(MediaImagesTest, DesktopIconsShowTheCrosshairOnASplashAtEverySize) {
+    for (u32 size : {48u, 64u, 128u, 256u}) {
+        SCOPED_TRACE(size);
+        const std::string name = "gorvane-" + std::to_string(size) + ".png";
+        EXPECT_FALSE(device->getFileSystem()->existFile(name.c_str())) << "the game never loads its icons";
+        video::IImage* image = driver->createImageFromFile(testsupport::mediaPath("icons/" + name).c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getDimension(), core::dimension2d<u32>(size, size));
+        EXPECT_EQ(image->getPixel(0, 0).getAlpha(), 0u) << "a rounded tile";
+        EXPECT_EQ(image->getPixel(size - 1, size - 1).getAlpha(), 0u);
+        EXPECT_EQ(image->getPixel(size / 2, size / 2).getAlpha(), 255u);
+        const video::SColor lawn = image->getPixel(size / 2, size * 7 / 8);
+        EXPECT_GT(lawn.getGreen(), lawn.getRed() + 60);
+        // Readable when small: bold white crosshair strokes with dark edges, on blood, in the middle.
+        u32 white = 0, dark = 0, blood = 0;
+        for (u32 y = size / 4; y < size * 3 / 4; ++y)
+            for (u32 x = size / 4; x < size * 3 / 4; ++x) {
+                const video::SColor p = image->getPixel(x, y);
+                white += p.getRed() > 220 && p.getGreen() > 220 && p.getBlue() > 220;
+                dark += p.getLuminance() < 50;
+                blood += p.getRed() > 90 && p.getGreen() < 40 && p.getBlue() < 40;
+            }
+        const u32 middle = (size / 2) * (size / 2);
+        EXPECT_GT(white, middle / 10);
+        EXPECT_GT(dark, middle / 20);
+        EXPECT_GT(blood, middle / 20);
+        image->drop();
+    }
+}

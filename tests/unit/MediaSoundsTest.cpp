@@ -93,8 +93,9 @@ TEST_P(MediaSoundsEffectTest, IsCleanMonoPcmOfTheRightLength) {
     for (int sample : samples)
         peak = std::max(peak, std::abs(sample));
     const double peakDb = decibels(peak / kFullScale);
-    EXPECT_GT(peakDb, -3.0) << "too quiet";
-    EXPECT_LT(peakDb, -0.5) << "no head room";
+    // About -15 dBFS: five effects at once over the music still stay below full scale.
+    EXPECT_GT(peakDb, -16.0) << "too quiet";
+    EXPECT_LT(peakDb, -14.5) << "no head room for overlaps";
 
     // Faded at both ends: no click when playback starts or stops.
     constexpr int kEdgeSamples = 4;
@@ -170,15 +171,17 @@ TEST_F(MediaSoundsMusicTest, LastsHalfAMinuteToAMinuteAndIsLoud) {
         peak = std::max({peak, std::abs(left_[i]), std::abs(right_[i])});
     }
     const double rms = std::sqrt(sumSquares / (2.0 * frames_)) / kFullScale;
-    EXPECT_GT(decibels(rms), -20.0) << "mixed at full level";
-    EXPECT_GT(decibels(peak / kFullScale), -3.0);
+    // With the effects' head room: a peak near -15.5 dBFS.
+    EXPECT_GT(decibels(rms), -34.0) << "mixed at full level";
+    EXPECT_GT(decibels(peak / kFullScale), -17.0);
+    EXPECT_LT(decibels(peak / kFullScale), -14.0);
 
     // Music throughout: every second has sound in it.
     for (std::size_t second = 0; second + 1 <= frames_ / kSampleRate; ++second) {
         double energy = 0.0;
         for (std::size_t i = second * kSampleRate; i < (second + 1) * kSampleRate; ++i)
             energy += static_cast<double>(left_[i]) * left_[i];
-        EXPECT_GT(decibels(std::sqrt(energy / kSampleRate) / kFullScale), -30.0) << "second " << second;
+        EXPECT_GT(decibels(std::sqrt(energy / kSampleRate) / kFullScale), -44.0) << "second " << second;
     }
 }
 

@@ -204,6 +204,26 @@ TEST_F(SoundEngineTest, UnplayableFileGivesNoHandleAndOneMessage) {
     EXPECT_EQ(engine->decodedFileCount(), 0u);
 }
 
+TEST_F(SoundEngineTest, SilencedFileNeverPlaysAndSaysNothing) {
+    open();
+    engine->play2D(longTone.c_str()); // decoded and playing before it is silenced
+    testing::internal::CaptureStderr();
+    engine->silence(shortTone.c_str());
+    engine->silence(longTone.c_str());
+    EXPECT_EQ(engine->play2D(shortTone.c_str(), true, false, true, sound::ESM_NO_STREAMING), nullptr);
+    EXPECT_EQ(engine->play2D(longTone.c_str(), true, false, true, sound::ESM_NO_STREAMING), nullptr);
+    engine->play2D(longTone.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(engine->decodedFileCount(), 1u) << "a file silenced before its first play is never decoded";
+    EXPECT_EQ(engine->playingChannelCount(), 1) << "only the play from before";
+    // Other files still play.
+    const std::string other = dir + "/other.wav";
+    writeTone(other, 0.1);
+    ISound* sound = engine->play2D(other.c_str(), false, false, true);
+    ASSERT_NE(sound, nullptr);
+    sound->drop();
+}
+
 TEST_F(SoundEngineTest, StaleHandleLeavesAReusedChannelAlone) {
     open();
     ISound* old = engine->play2D(longTone.c_str(), true, false, true);

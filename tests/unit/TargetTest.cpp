@@ -125,21 +125,26 @@ TEST_F(TargetTest, FinishedTargetNeitherMovesNorUpdates) {
     EXPECT_EQ(t->secondUpdates, 0);
 }
 
-// Removal comes 6 s after the first removeSoon; exactly 6 s is still kept.
+// Removal comes 6 s after the first removeSoon; exactly 6 s is still kept. A target asked to
+// go before its first update (age 0) goes like any other.
 TEST_F(TargetTest, RemovedMoreThanSixSecondsAfterTheFirstRemoveSoon) {
-    PlainTarget* t = make();
-    t->update(1.0);
-    t->removeSoon();
-    EXPECT_EQ(t->removeTime, 1.0);
-    for (int step = 0; step < 12; ++step) { // ages 1.5 .. 7.0
-        if (step == 4)
-            t->removeSoon(); // a later call changes nothing
-        EXPECT_TRUE(t->update(0.5)) << "age " << t->age;
+    for (double askedAt : {1.0, 0.0}) {
+        SCOPED_TRACE(askedAt);
+        PlainTarget* t = make();
+        if (askedAt > 0.0)
+            t->update(askedAt);
+        t->removeSoon();
+        EXPECT_EQ(t->removeTime, askedAt);
+        for (int step = 0; step < 12; ++step) { // six seconds in steps of 0.5
+            if (step == 4)
+                t->removeSoon(); // a later call changes nothing
+            EXPECT_TRUE(t->update(0.5)) << "age " << t->age;
+        }
+        EXPECT_EQ(t->age, askedAt + 6.0);
+        EXPECT_EQ(t->removeTime, askedAt);
+        EXPECT_FALSE(t->update(0.5));
+        EXPECT_TRUE(t->finished);
     }
-    EXPECT_EQ(t->age, 7.0);
-    EXPECT_EQ(t->removeTime, 1.0);
-    EXPECT_FALSE(t->update(0.5));
-    EXPECT_TRUE(t->finished);
 }
 
 TEST_F(TargetTest, TakeOperationsHandOutEachYieldOnce) {

@@ -1,23 +1,37 @@
 #include "MediaOutput.h"
 
+#include "MediaManifest.h"
+
 #include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 // Every archive entry gets this timestamp, so the zip is byte-identical across runs.
 constexpr time_t kFixedMtime = 1577836800; // 2020-01-01 00:00:00 UTC
+
+bool readWhole(const std::string& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    *bytes = whole.str();
+    return in.is_open() && !in.bad();
+}
 } // namespace
 
 MediaOutput::MediaOutput(const std::string& runDir)
     : runDir_(runDir), stageDir_(runDir + "/.mediagen-stage"), device_(nullptr) {
     std::error_code error;
     fs::create_directories(runDir_ + "/sfx", error);
+    if (!error)
+        fs::create_directories(runDir_ + "/icons", error);
     if (!error)
         fs::remove_all(stageDir_, error);
     if (!error)
@@ -44,18 +58,63 @@ MediaOutput::~MediaOutput() {
 }
 
 std::string MediaOutput::archivePath(const std::string& name) {
-    if (std::find(archiveNames_.begin(), archiveNames_.end(), name) != archiveNames_.end())
+    if (name == MediaManifest::kFileName)
+        std::fprintf(stderr, "mediagen: %s is the manifest's name\n", name.c_str());
+    else if (std::find(archiveNames_.begin(), archiveNames_.end(), name) != archiveNames_.end())
         std::fprintf(stderr, "mediagen: %s is generated twice\n", name.c_str());
     else
         archiveNames_.push_back(name);
     return stageDir_ + "/" + name;
 }
 
-std::string MediaOutput::soundPath(const std::string& name) { return runDir_ + "/sfx/" + name; }
+std::string MediaOutput::soundPath(const std::string& name) {
+    if (std::find(soundNames_.begin(), soundNames_.end(), name) == soundNames_.end())
+        soundNames_.push_back(name);
+    return runDir_ + "/sfx/" + name;
+}
+
+bool MediaOutput::writeManifest(const std::vector<std::string>& archiveNames) {
+    MediaManifest manifest;
+    std::vector<std::string> sounds = soundNames_;
+    std::sort(sounds.begin(), sounds.end());
+    std::string bytes;
+    for (const std::string& name : archiveNames) {
+        if (!readWhole(stageDir_ + "/" + name, &bytes)) {
+            std::fprintf(stderr, "mediagen: %s was claimed but cannot be read\n", name.c_str());
+            return false;
+        }
+        manifest.add(name, bytes);
+    }
+    for (const std::string& name : sounds) {
+        if (!readWhole(soundPath(name), &bytes)) {
+            std::fprintf(stderr, "mediagen: sfx/%s cannot be read\n", name.c_str());
+            return false;
+        }
+        manifest.add(MediaManifest::kSoundFolder + name, bytes);
+    }
+    std::ofstream out(stageDir_ + "/" + MediaManifest::kFileName, std::ios::binary);
+    out << manifest.text();
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "mediagen: cannot write %s\n", MediaManifest::kFileName);
+        return false;
+    }
+    return true;
+}
+
+std::string MediaOutput::iconPath(int size) { return runDir_ + "/icons/gorvane-" + std::to_string(size) + ".png"; }
 
 bool MediaOutput::finish() {
     std::vector<std::string> names = archiveNames_;
     std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (!fs::exists(stageDir_ + "/" + name)) {
+            std::fprintf(stderr, "mediagen: %s was claimed but never written\n", name.c_str());
+            return false;
+        }
+    if (!writeManifest(names))
+        return false;
+    names.push_back(MediaManifest::kFileName); // packed last, after what it lists
 
     const std::string zipPath = runDir_ + "/media.zip";
     const std::string tmpPath = zipPath + ".tmp";
@@ -68,11 +127,6 @@ bool MediaOutput::finish() {
     }
     for (const std::string& name : names) {
         const std::string path = stageDir_ + "/" + name;
-        if (!fs::exists(path)) {
-            std::fprintf(stderr, "mediagen: %s was claimed but never written\n", name.c_str());
-            zip_discard(archive);
-            return false;
-        }
         zip_source_t* source = zip_source_file(archive, path.c_str(), 0, -1);
         zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {

@@ -5,7 +5,9 @@
 #include <vector>
 
 // Where generated media go. Archive files are staged on disk under their base name and
-// packed into media.zip by finish(); sounds go straight to sfx/.
+// packed into media.zip by finish(); sounds go straight to sfx/, desktop icons to icons/. The
+// archive also holds a manifest of every file written, which the game checks its media against
+// at start.
 class MediaOutput {
 public:
     explicit MediaOutput(const std::string& runDir);
@@ -16,6 +18,8 @@ public:
     std::string archivePath(const std::string& name);
     // A path under sfx/ to write a sound to (e.g. "shotgun2.wav").
     std::string soundPath(const std::string& name);
+    // A path under icons/ for the desktop icon of that size: "icons/gorvane-48.png".
+    std::string iconPath(int size);
 
     // False when the run directory could not be prepared (the reason is on stderr).
     bool ready() const { return device_ != nullptr; }
@@ -24,14 +28,18 @@ public:
     irr::IrrlichtDevice* device() const { return device_; }
     irr::video::IVideoDriver* driver() const { return device_->getVideoDriver(); }
 
-    // Packs the staged files into media.zip (sorted, fixed timestamps: the same bytes
-    // on every run). False with a message on stderr on any failure.
+    // Packs the staged files (sorted) and then the manifest into media.zip, with fixed
+    // timestamps: the same bytes on every run. False with a message on stderr on any failure.
     bool finish();
 
 private:
+    // Lists every staged file, then every sound, in name order; false when one is unreadable.
+    bool writeManifest(const std::vector<std::string>& archiveNames);
+
     std::string runDir_;
     std::string stageDir_;
     std::vector<std::string> archiveNames_;
+    std::vector<std::string> soundNames_;
     irr::IrrlichtDevice* device_;
 };
 

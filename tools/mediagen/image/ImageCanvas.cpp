@@ -232,6 +232,30 @@ void ImageCanvas::scaleAlpha(float factor) {
         p.a = clamp01(p.a * factor);
 }
 
+ImageCanvas ImageCanvas::downscaled(int width, int height) const {
+    ImageCanvas out(width, height);
+    const float sx = float(width_) / width, sy = float(height_) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float left = x * sx, right = left + sx, top = y * sy, bottom = top + sy;
+            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+            for (int v = int(top); v < height_ && v < bottom; ++v)
+                for (int u = int(left); u < width_ && u < right; ++u) {
+                    // The part of source pixel (u, v) inside the new pixel's footprint.
+                    const float w = (std::min(right, u + 1.0f) - std::max(left, float(u))) *
+                                    (std::min(bottom, v + 1.0f) - std::max(top, float(v)));
+                    const Rgba& p = at(u, v);
+                    r += p.r * p.a * w;
+                    g += p.g * p.a * w;
+                    b += p.b * p.a * w;
+                    a += p.a * w;
+                }
+            if (a > 0.0f)
+                out.at(x, y) = Rgba{r / a, g / a, b / a, a / (sx * sy)};
+        }
+    return out;
+}
+
 ImageCanvas ImageCanvas::withOutline(float radius, const Rgba& colour) const {
     ImageCanvas out = dilatedAlpha(radius).tinted(colour);
     out.drawOver(*this);

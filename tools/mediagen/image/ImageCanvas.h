@@ -66,6 +66,10 @@ public:
     // Multiplies every alpha by factor.
     void scaleAlpha(float factor);
 
+    // A smaller copy: each new pixel averages the area it covers (premultiplied, so
+    // transparent pixels lend no colour to the edges).
+    ImageCanvas downscaled(int width, int height) const;
+
     // The canvas with a dark rim grown around its shape, drawn beneath it.
     ImageCanvas withOutline(float radius, const Rgba& colour) const;
 

@@ -19,10 +19,14 @@ ImageCanvas paintBloodSmear(int variant); // bloodstain0..2.tga
 // Screen pictures.
 ImageCanvas paintTitle();        // intro.png
 ImageCanvas paintGaugeFrame();   // bar.png, 40x200
-ImageCanvas paintCrosshair();    // crosshair.tga
+ImageCanvas paintCrosshair(float scale = 1.0f); // crosshair.tga at scale 1: 48x48
 ImageCanvas paintMuzzleFlash();  // bang.tga
 ImageCanvas paintShell(bool loaded); // shell.png, shell2.png
 ImageCanvas paintGameOverSplash();   // splatscreen.png
+
+// The desktop icon, 256x256, to be scaled down for the smaller sizes: the crosshair over a
+// splash on the wall and the lawn.
+ImageCanvas paintIcon();
 
 // The exact geometry other parts of the game rely on.
 namespace gauge {

@@ -128,20 +128,22 @@ ImageCanvas paintGaugeFrame() {
     return c;
 }
 
-ImageCanvas paintCrosshair() {
-    constexpr int kSize = 48;
-    constexpr float kCentre = kSize / 2.0f;
-    ImageCanvas c(kSize, kSize);
+ImageCanvas paintCrosshair(float scale) {
+    const int size = static_cast<int>(std::lround(48 * scale));
+    const float centre = size / 2.0f;
+    ImageCanvas c(size, size);
     const Rgba white = rgb(255, 255, 255);
-    c.fillShape(0, 0, kSize, kSize,
-                [](float x, float y) { return std::fabs(std::hypot(x - kCentre, y - kCentre) - 12.5f) - 1.4f; },
+    c.fillShape(0, 0, size, size,
+                [=](float x, float y) {
+                    return std::fabs(std::hypot(x - centre, y - centre) - 12.5f * scale) - 1.4f * scale;
+                },
                 white, 1.0f);
     for (int arm = 0; arm < 4; ++arm) {
-        const float dx = std::cos(arm * kPi / 2), dy = std::sin(arm * kPi / 2);
-        c.line(kCentre + dx * 5.5f, kCentre + dy * 5.5f, kCentre + dx * 20.0f, kCentre + dy * 20.0f, 2.4f, white);
+        const float dx = std::cos(arm * kPi / 2) * scale, dy = std::sin(arm * kPi / 2) * scale;
+        c.line(centre + dx * 5.5f, centre + dy * 5.5f, centre + dx * 20.0f, centre + dy * 20.0f, 2.4f * scale, white);
     }
-    c.disc(kCentre, kCentre, 1.5f, white);
-    return c.withOutline(1.8f, rgb(16, 16, 16, 0.95f));
+    c.disc(centre, centre, 1.5f * scale, white);
+    return c.withOutline(1.8f * scale, rgb(16, 16, 16, 0.95f));
 }
 
 ImageCanvas paintMuzzleFlash() {

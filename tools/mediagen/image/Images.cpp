@@ -1,4 +1,4 @@
-// Every picture of the game, painted from code with fixed seeds.
+// Every picture of the game and its desktop icons, painted from code with fixed seeds.
 #include "ImagePainters.h"
 #include "MediaOutput.h"
 
@@ -14,6 +14,9 @@ struct PictureAsset {
 
 // jpeg quality of the room's pictures
 constexpr int kJpegQuality = 92;
+
+// The desktop's icon sizes (hicolor theme), set by the build, which installs them.
+constexpr int kIconSizes[] = {GORVANE_ICON_SIZES};
 
 } // namespace
 
@@ -33,7 +36,7 @@ void generateImages(MediaOutput& out) {
         {"bloodstain0.tga", [] { return paintBloodSmear(0); }},
         {"bloodstain1.tga", [] { return paintBloodSmear(1); }},
         {"bloodstain2.tga", [] { return paintBloodSmear(2); }},
-        {"crosshair.tga", paintCrosshair},
+        {"crosshair.tga", [] { return paintCrosshair(); }},
         {"bang.tga", paintMuzzleFlash},
         {"shell.png", [] { return paintShell(true); }},
         {"shell2.png", [] { return paintShell(false); }},
@@ -41,4 +44,8 @@ void generateImages(MediaOutput& out) {
     };
     for (const PictureAsset& asset : assets)
         asset.paint().save(out.driver(), out.archivePath(asset.name), kJpegQuality);
+    // Outside the archive: the desktop shows them, not the game.
+    const ImageCanvas icon = paintIcon();
+    for (int size : kIconSizes)
+        (size == icon.width() ? icon : icon.downscaled(size, size)).save(out.driver(), out.iconPath(size));
 }

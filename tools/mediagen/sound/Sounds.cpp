@@ -13,7 +13,9 @@ using namespace synth;
 
 namespace {
 
-constexpr double kEffectPeakDb = -1.0;
+// The loudest overlap of play (a shot, two squelches, the cash ring, a demon, and the music
+// at a quarter) stays below full scale however the sounds line up: 5 x 0.178 + 0.25 x 0.168.
+constexpr double kEffectPeakDb = -15.0;
 constexpr double kEdgeFadeSeconds = 0.001;
 constexpr double kTailFadeSeconds = 0.02;
 

@@ -1,0 +1,166 @@
+// The real game started on damaged media: a damaged media.zip ends it before any window with
+// one line that names the archive, the first bad member and the remedy; a damaged sound file
+// costs only that sound, with one line in errlog.txt.
+#include "GameProcess.h"
+#include "MediaManifest.h"
+#include "TestDevices.h"
+#include "ZipFiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using testsupport::ExitStatus;
+using testsupport::GameProcess;
+using testsupport::ZipMembers;
+namespace fs = std::filesystem;
+
+namespace {
+
+const double kCaseSeconds = 10.0; // each case, start to exit
+const std::string kRemedy = "; run ./play.sh to regenerate it.";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::string crcText(const std::string& bytes) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08" PRIx32, MediaManifest::crcOf(bytes));
+    return text;
+}
+
+// The generated media.zip with one change, packed again.
+std::string mediaZipWith(const std::function<void(ZipMembers&)>& change) {
+    ZipMembers members = testsupport::readZip(testsupport::mediaPath("media.zip"));
+    change(members);
+    const fs::path scratch = fs::temp_directory_path() / ("gorvane-damaged-" + std::to_string(getpid()) + ".zip");
+    if (members.empty() || !testsupport::writeZip(scratch.string(), members))
+        return "";
+    std::ifstream in(scratch, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(scratch);
+    return bytes;
+}
+
+const std::string& generatedMember(const std::string& name) {
+    static const ZipMembers members = testsupport::readZip(testsupport::mediaPath("media.zip"));
+    return members.at(name);
+}
+
+// A run directory with a damaged media.zip, and what the game says about it.
+struct DamagedArchive {
+    const char* name;
+    bool folder;             // media.zip is a directory
+    std::string (*bytes)();  // media.zip's bytes otherwise
+    std::string (*problem)(); // the line after "Gorvane: media.zip "
+};
+
+void PrintTo(const DamagedArchive& c, std::ostream* out) { *out << c.name; }
+
+class DamagedArchiveTest : public ::testing::TestWithParam<DamagedArchive> {};
+
+// Started without a display: had the game come as far as opening its window, it would have
+// ended saying so instead, so this line shows the check ended it before any window.
+TEST_P(DamagedArchiveTest, EndsBeforeTheWindowWithOneLineNamingTheMember) {
+    const DamagedArchive& c = GetParam();
+    GameProcess::Options options;
+    options.copyMediaZip = false;
+    options.env["DISPLAY"] = testsupport::unusedDisplay();
+    if (!c.folder)
+        options.files["media.zip"] = c.bytes();
+    GameProcess game(options);
+    if (c.folder)
+        fs::create_directory(game.path("media.zip"));
+    ASSERT_TRUE(game.start());
+
+    const ExitStatus status = game.waitForExit(kCaseSeconds);
+    EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
+    const std::vector<std::string> expected = {"Gorvane: media.zip " + c.problem() + kRemedy};
+    EXPECT_EQ(lines(game.terminalStderr()), expected);
+    EXPECT_EQ(lines(game.readFile("errlog.txt")), expected);
+}
+
+std::string randomBytes() {
+    std::srand(1); // 100 draws; with this seed the bytes do not start "PK" like a zip
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += static_cast<char>(std::rand() % 256);
+    return bytes;
+}
+
+std::string garbledIntro() {
+    std::string intro = generatedMember("intro.png");
+    for (size_t i = 0; i < intro.size(); ++i)
+        intro[i] = static_cast<char>(i * 7);
+    return intro;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, DamagedArchiveTest,
+    ::testing::Values(
+        DamagedArchive{"RandomBytes", false, randomBytes, [] { return std::string("is damaged: it is not a zip archive"); }},
+        DamagedArchive{"Empty", false, [] { return std::string(); }, [] { return std::string("is empty"); }},
+        DamagedArchive{"Folder", true, nullptr, [] { return std::string("is not a file"); }},
+        DamagedArchive{"WallsMissing", false,
+                       [] { return mediaZipWith([](ZipMembers& m) { m.erase("walls.b3d"); }); },
+                       [] { return std::string("is damaged: walls.b3d is missing"); }},
+        DamagedArchive{"WallsCut", false,
+                       [] { return mediaZipWith([](ZipMembers& m) { m["walls.b3d"].resize(1000); }); },
+                       [] {
+                           return "is damaged: walls.b3d is 1000 bytes, not " +
+                                  std::to_string(generatedMember("walls.b3d").size());
+                       }},
+        DamagedArchive{"IntroGarbage", false,
+                       [] { return mediaZipWith([](ZipMembers& m) { m["intro.png"] = garbledIntro(); }); },
+                       [] {
+                           return "is damaged: intro.png has CRC-32 " + crcText(garbledIntro()) + ", not " +
+                                  crcText(generatedMember("intro.png"));
+                       }}),
+    [](const ::testing::TestParamInfo<DamagedArchive>& info) { return info.param.name; });
+
+// A garbage shot sound: the game plays, shots are silent, and errlog.txt holds one line
+// about it (had the game tried to play it, the sound engine would have added its own).
+TEST(DamagedSoundTest, GameStartsAndShootsWithOneLineAndNoShotSound) {
+    std::ifstream in(testsupport::mediaPath("sfx/shotgun2.wav"), std::ios::binary);
+    const std::string generated((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(generated.empty());
+    const std::string garbage(generated.size(), 'Z'); // the right size, the wrong bytes
+    GameProcess::Options options;
+    options.files["sfx/shotgun2.wav"] = garbage;
+    GameProcess game(options);
+    ASSERT_TRUE(game.start());
+    const testsupport::XWindow window = game.findAndFocusWindow(kCaseSeconds);
+    ASSERT_TRUE(window.valid()) << "no window; the game " << game.lastExit().describe();
+    ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kCaseSeconds));
+    // A click starts a game, the next ones shoot.
+    ASSERT_TRUE(testsupport::moveMouse(512, 200));
+    for (int click = 0; click < 3; ++click)
+        ASSERT_TRUE(testsupport::clickMouse());
+    ASSERT_TRUE(testsupport::pressKey("Escape")); // to the title screen
+    ASSERT_TRUE(testsupport::pressKey("Escape")); // out
+    const ExitStatus status = game.waitForExit(kCaseSeconds);
+    EXPECT_TRUE(status.exited && !status.timedOut && status.code == 0) << status.describe();
+
+    const std::vector<std::string> expected = {"Gorvane: sfx/shotgun2.wav has CRC-32 " + crcText(garbage) +
+                                               ", not " + crcText(generated) +
+                                               "; that sound stays silent (run ./play.sh to regenerate it)."};
+    EXPECT_EQ(lines(game.readFile("errlog.txt")), expected);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The media manifest and the start-up check of media.zip and sfx/ against it, on small
+// fixture archives packed in each test.
+#include "MediaCheck.h"
+#include "MediaManifest.h"
+#include "TestDevices.h"
+#include "ZipFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace fs = std::filesystem;
+using testsupport::ZipMembers;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// --- the manifest ------------------------------------------------------------------------
+
+TEST(MediaManifestTest, CrcIsZlibsCrc32) {
+    EXPECT_EQ(MediaManifest::crcOf(std::string("123456789")), 0xCBF43926u); // the CRC-32 check value
+    EXPECT_EQ(MediaManifest::crcOf(std::string()), 0u);
+}
+
+TEST(MediaManifestTest, TextListsEachFileAndReadsBackTheSame) {
+    MediaManifest written;
+    written.add("walls.b3d", "0123456789");
+    written.add("sfx/shotgun2.wav", "123456789");
+    const std::string text = written.text();
+    EXPECT_NE(text.find("walls.b3d 10 a684c7c6\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("sfx/shotgun2.wav 9 cbf43926\n"), std::string::npos) << text;
+
+    MediaManifest read;
+    std::string error;
+    ASSERT_TRUE(read.parse(text, &error)) << error;
+    ASSERT_EQ(read.entries().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.entries()[i].name, written.entries()[i].name);
+        EXPECT_EQ(read.entries()[i].size, written.entries()[i].size);
+        EXPECT_EQ(read.entries()[i].crc, written.entries()[i].crc);
+    }
+    EXPECT_FALSE(MediaManifest::isSound(read.entries()[0]));
+    EXPECT_TRUE(MediaManifest::isSound(read.entries()[1]));
+}
+
+struct BadManifest {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+void PrintTo(const BadManifest& c, std::ostream* out) { *out << c.name; }
+
+class MediaManifestParseTest : public ::testing::TestWithParam<BadManifest> {};
+
+TEST_P(MediaManifestParseTest, RefusesWithTheReason) {
+    MediaManifest manifest;
+    manifest.add("left.over", "x");
+    std::string error;
+    EXPECT_FALSE(manifest.parse(GetParam().text, &error));
+    EXPECT_EQ(error, GetParam().error);
+    EXPECT_TRUE(manifest.entries().empty()) << "nothing half-read is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifest, MediaManifestParseTest,
+    ::testing::Values(BadManifest{"Empty", "", "it lists no file"},
+                      BadManifest{"OnlyComments", "# a\n#b\n\n", "it lists no file"},
+                      BadManifest{"NoCrc", "# x\na.png 12\n", "line 2 is not \"name size crc\""},
+                      BadManifest{"SizeNotANumber", "a.png 1x 0000abcd\n", "line 1 is not \"name size crc\""},
+                      BadManifest{"NegativeSize", "a.png -1 0000abcd\n", "line 1 is not \"name size crc\""},
+                      BadManifest{"ShortCrc", "a.png 12 000abcd\n", "line 1 is not \"name size crc\""},
+                      BadManifest{"CrcNotHex", "a.png 12 0000abcg\n", "line 1 is not \"name size crc\""},
+                      BadManifest{"ExtraField", "a.png 12 0000abcd 7\n", "line 1 is not \"name size crc\""},
+                      BadManifest{"Twice", "a.png 12 0000abcd\nb.png 1 00000000\na.png 12 0000abcd\n",
+                                  "a.png is listed twice"}),
+    [](const ::testing::TestParamInfo<BadManifest>& info) { return info.param.name; });
+
+// --- the check ---------------------------------------------------------------------------
+
+// What mediagen wrote: every member of media.zip but the manifest, and every file of sfx/,
+// is listed once with its size and CRC-32, and the check passes.
+TEST(GeneratedMediaTest, ManifestListsEveryFileAndTheCheckPasses) {
+    ZipMembers files = testsupport::readZip(testsupport::mediaPath("media.zip"));
+    ASSERT_EQ(files.count(MediaManifest::kFileName), 1u);
+    MediaManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.parse(files[MediaManifest::kFileName], &error)) << error;
+    files.erase(MediaManifest::kFileName);
+    for (const fs::directory_entry& sound : fs::directory_iterator(testsupport::mediaPath("sfx")))
+        files[MediaManifest::kSoundFolder + sound.path().filename().string()] = slurp(sound.path());
+    ASSERT_EQ(manifest.entries().size(), files.size());
+    for (const MediaManifest::Entry& entry : manifest.entries()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(files.count(entry.name), 1u);
+        EXPECT_EQ(entry.size, files[entry.name].size());
+        EXPECT_EQ(entry.crc, MediaManifest::crcOf(files[entry.name]));
+    }
+
+    MediaCheck media(testsupport::mediaPath("media.zip"), testsupport::mediaPath("sfx"));
+    EXPECT_TRUE(media.run()) << media.problem();
+    EXPECT_TRUE(media.badSounds().empty());
+}
+
+// A run directory as mediagen leaves it, in miniature: three members and two sounds (in a
+// folder not named sfx, to show the folder is the caller's), all listed in the manifest.
+class MediaCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("gorvane-mediacheck-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "sounds");
+        members = {{"a.b3d", std::string(3000, 'a')}, {"b.png", "picture bytes"}, {"c.xml", "<font/>"}};
+        sounds = {{"one.wav", "first sound"}, {"two.ogg", "second sound"}};
+        MediaManifest manifest;
+        for (const auto& member : members)
+            manifest.add(member.first, member.second);
+        for (const auto& sound : sounds) {
+            manifest.add(MediaManifest::kSoundFolder + sound.first, sound.second);
+            spit(dir / "sounds" / sound.first, sound.second);
+        }
+        members[MediaManifest::kFileName] = manifest.text();
+        ASSERT_TRUE(testsupport::writeZip(archive(), members));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string archive() const { return (dir / "media.zip").string(); }
+    MediaCheck check() const { return MediaCheck(archive(), (dir / "sounds").string()); }
+    void repack(const std::function<void(ZipMembers&)>& damage) {
+        ZipMembers changed = members;
+        damage(changed);
+        ASSERT_TRUE(testsupport::writeZip(archive(), changed));
+    }
+
+    fs::path dir;
+    ZipMembers members;
+    ZipMembers sounds;
+};
+
+TEST_F(MediaCheckTest, WholeMediaPass) {
+    MediaCheck media = check();
+    EXPECT_TRUE(media.run()) << media.problem();
+    EXPECT_EQ(media.problem(), "");
+    EXPECT_TRUE(media.badSounds().empty());
+}
+
+TEST_F(MediaCheckTest, MembersNotInTheManifestAreLeftAlone) {
+    repack([](ZipMembers& m) { m["extra.txt"] = "not generated"; });
+    MediaCheck media = check();
+    EXPECT_TRUE(media.run()) << media.problem();
+}
+
+struct DamagedArchive {
+    const char* name;
+    std::function<void(const fs::path& archive, ZipMembers& members)> damage; // repacks when it leaves members
+    const char* problem; // the whole line, after the archive's path
+};
+
+void PrintTo(const DamagedArchive& c, std::ostream* out) { *out << c.name; }
+
+class MediaCheckArchiveTest : public MediaCheckTest, public ::testing::WithParamInterface<DamagedArchive> {};
+
+TEST_P(MediaCheckArchiveTest, FailsNamingTheArchiveAndTheFirstBadMember) {
+    ZipMembers changed = members;
+    GetParam().damage(dir / "media.zip", changed);
+    if (changed != members) {
+        ASSERT_TRUE(testsupport::writeZip(archive(), changed));
+    }
+    MediaCheck media = check();
+    EXPECT_FALSE(media.run());
+    EXPECT_EQ(media.problem(), archive() + " " + GetParam().problem);
+    EXPECT_TRUE(media.badSounds().empty()) << "sounds are not looked at once the archive failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, MediaCheckArchiveTest,
+    ::testing::Values(
+        DamagedArchive{"Missing", [](const fs::path& a, ZipMembers&) { fs::remove(a); },
+                       "is missing: start the game from its media folder, or run ./play.sh to regenerate it."},
+        DamagedArchive{"Folder",
+                       [](const fs::path& a, ZipMembers&) {
+                           fs::remove(a);
+                           fs::create_directory(a);
+                       },
+                       "is not a file; run ./play.sh to regenerate it."},
+        DamagedArchive{"Fifo", // would block a reader for ever
+                       [](const fs::path& a, ZipMembers&) {
+                           fs::remove(a);
+                           mkfifo(a.c_str(), 0600);
+                       },
+                       "is not a file; run ./play.sh to regenerate it."},
+        DamagedArchive{"Empty", [](const fs::path& a, ZipMembers&) { spit(a, ""); },
+                       "is empty; run ./play.sh to regenerate it."},
+        DamagedArchive{"RandomBytes",
+                       [](const fs::path& a, ZipMembers&) {
+                           std::string bytes;
+                           srand(9);
+                           for (int i = 0; i < 100; ++i)
+                               bytes += static_cast<char>(rand() % 256);
+                           spit(a, bytes);
+                       },
+                       "is damaged: it is not a zip archive; run ./play.sh to regenerate it."},
+        DamagedArchive{"NoManifest", [](const fs::path&, ZipMembers& m) { m.erase(MediaManifest::kFileName); },
+                       "is damaged: manifest.txt is missing; run ./play.sh to regenerate it."},
+        DamagedArchive{"GarbledManifest",
+                       [](const fs::path&, ZipMembers& m) { m[MediaManifest::kFileName] = "a.b3d 3000\n"; },
+                       "is damaged: manifest.txt is unreadable: line 1 is not \"name size crc\"; run "
+                       "./play.sh to regenerate it."},
+        DamagedArchive{"MemberMissing", [](const fs::path&, ZipMembers& m) { m.erase("b.png"); },
+                       "is damaged: b.png is missing; run ./play.sh to regenerate it."},
+        DamagedArchive{"MemberCut", [](const fs::path&, ZipMembers& m) { m["a.b3d"].resize(1000); },
+                       "is damaged: a.b3d is 1000 bytes, not 3000; run ./play.sh to regenerate it."},
+        DamagedArchive{"MemberAltered", [](const fs::path&, ZipMembers& m) { m["c.xml"] = "<FONT/>"; },
+                       "is damaged: c.xml has CRC-32 320eba15, not 6c1c79f9; run ./play.sh to regenerate it."},
+        DamagedArchive{"FirstBadInManifestOrder",
+                       [](const fs::path&, ZipMembers& m) {
+                           m.erase("c.xml");
+                           m["b.png"] = "other";
+                       },
+                       "is damaged: b.png is 5 bytes, not 13; run ./play.sh to regenerate it."}),
+    [](const ::testing::TestParamInfo<DamagedArchive>& info) { return info.param.name; });
+
+// Damage inside the archive that keeps every size right: the reader has to decompress the
+// member to notice.
+TEST_F(MediaCheckTest, AMemberThatDoesNotDecompressIsCaught) {
+    const std::string original = slurp(archive());
+    const size_t name = original.find("a.b3d");
+    ASSERT_NE(name, std::string::npos);
+    const size_t header = name - 30; // the local header's fixed part comes before the name
+    ASSERT_EQ(original.compare(header, 4, "PK\x03\x04"), 0);
+    const size_t extra = static_cast<unsigned char>(original[header + 28]) |
+                         static_cast<unsigned char>(original[header + 29]) << 8;
+    const size_t data = name + 5 + extra;
+    const struct {
+        const char* name;
+        size_t offset;
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        // A deflate block of the reserved type: the engine's reader hands back wrong bytes.
+        {"bad deflate data", data, std::string(8, '\xff'), "a.b3d has CRC-32 "},
+        // Compression method 97, which no reader knows: the engine's reader gives no file.
+        {"unknown method", header + 8, std::string("\x61\x00", 2), "a.b3d cannot be read; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = original;
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        spit(archive(), bytes);
+        MediaCheck media = check();
+        EXPECT_FALSE(media.run());
+        EXPECT_EQ(media.problem().rfind(archive() + " is damaged: " + c.problem, 0), 0u) << media.problem();
+    }
+}
+
+TEST_F(MediaCheckTest, BadSoundsAreListedAndTheArchiveStillPasses) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* line;
+    } cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }, "sfx/one.wav is missing"},
+        {"folder", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }, "sfx/one.wav is missing"},
+        {"cut", [](const fs::path& f) { spit(f, "first"); }, "sfx/one.wav is 5 bytes, not 11"},
+        {"garbage", [](const fs::path& f) { spit(f, "FIRST SOUND"); }, "sfx/one.wav has CRC-32 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path one = dir / "sounds" / "one.wav";
+        c.damage(one);
+        MediaCheck media = check();
+        EXPECT_TRUE(media.run()) << media.problem();
+        ASSERT_EQ(media.badSounds().size(), 1u);
+        EXPECT_EQ(media.badSounds()[0].name, "sfx/one.wav");
+        const std::string& line = media.badSounds()[0].line;
+        EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+        const std::string tail = "; that sound stays silent (run ./play.sh to regenerate it).";
+        EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << line;
+        fs::remove_all(one);
+        spit(one, sounds["one.wav"]);
+    }
+    // Both bad: both listed, in manifest order.
+    fs::remove(dir / "sounds" / "two.ogg");
+    fs::remove(dir / "sounds" / "one.wav");
+    MediaCheck media = check();
+    EXPECT_TRUE(media.run());
+    ASSERT_EQ(media.badSounds().size(), 2u);
+    EXPECT_EQ(media.badSounds()[0].name, "sfx/one.wav");
+    EXPECT_EQ(media.badSounds()[1].name, "sfx/two.ogg");
+}
+
+} // namespace
