@@ -1,4 +1,5 @@
 #include "AttributeBarManager.h"
+#include "BarFrame.h"
 
 #include <cstdio>
 
@@ -9,7 +10,7 @@ namespace abm {
 namespace {
 
 constexpr int kMarginPx = 30;
-constexpr int kBorderPx = 5;
+constexpr int kBorderPx = bar::kFrameBorderPx;
 constexpr int kFullPercent = 100;
 constexpr double kUnitsPerSecond = 100.0; // how fast a shown value runs toward its value
 // Dark red on the left to bright red on the right.

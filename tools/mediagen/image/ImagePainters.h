@@ -1,6 +1,7 @@
 #pragma once
 // Painters of the game's pictures, each returning its finished canvas. Sizes, shapes and
 // colours follow the art notes; every painter seeds its own randomness.
+#include "BarFrame.h"
 #include "ImageCanvas.h"
 
 // The room.
@@ -32,5 +33,5 @@ ImageCanvas paintIcon();
 namespace gauge {
 constexpr int kWidth = 40;
 constexpr int kHeight = 200;
-constexpr int kBorder = 5; // the red fill is drawn inside this border, beneath the frame
+constexpr int kBorder = bar::kFrameBorderPx; // the red fill is drawn inside this border, beneath the frame
 } // namespace gauge
