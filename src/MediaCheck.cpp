@@ -34,13 +34,28 @@ std::string mismatch(const MediaManifest::Entry& entry, uint64_t size, const std
     return entry.name + text;
 }
 
+// A member of the archive as its directory lists it.
+struct Member {
+    bool found = false;
+    u32 index = 0;
+    u32 size = 0; // bytes, as the directory claims
+};
+
+Member findMember(io::IFileArchive* archive, const std::string& name) {
+    const io::IFileList* list = archive->getFileList();
+    const s32 index = list->findFile(name.c_str());
+    if (index < 0)
+        return {};
+    return {true, static_cast<u32>(index), list->getFileSize(static_cast<u32>(index))};
+}
+
 // The member's bytes through the engine's zip reader; false when it cannot be read whole.
-bool readMember(io::IFileArchive* archive, u32 index, u32 size, std::string* bytes) {
-    io::IReadFile* file = archive->createAndOpenFile(index);
+bool readMember(io::IFileArchive* archive, const Member& member, std::string* bytes) {
+    io::IReadFile* file = archive->createAndOpenFile(member.index);
     if (!file)
         return false;
-    bytes->assign(size, '\0');
-    const bool whole = size == 0 || file->read(&(*bytes)[0], size) == static_cast<s32>(size);
+    bytes->assign(member.size, '\0');
+    const bool whole = member.size == 0 || file->read(&(*bytes)[0], member.size) == static_cast<s32>(member.size);
     file->drop();
     return whole;
 }
@@ -48,13 +63,11 @@ bool readMember(io::IFileArchive* archive, u32 index, u32 size, std::string* byt
 // Reads the manifest out of the archive; what is wrong, or empty.
 std::string readManifest(io::IFileArchive* archive, MediaManifest* manifest) {
     const std::string name = MediaManifest::kFileName;
-    const io::IFileList* list = archive->getFileList();
-    const s32 index = list->findFile(name.c_str());
-    if (index < 0)
+    const Member member = findMember(archive, name);
+    if (!member.found)
         return name + " is missing";
-    const u32 size = list->getFileSize(static_cast<u32>(index));
     std::string text, why;
-    if (size > kMaxManifestBytes || !readMember(archive, static_cast<u32>(index), size, &text))
+    if (member.size > kMaxManifestBytes || !readMember(archive, member, &text))
         return name + " cannot be read";
     if (!manifest->parse(text, &why))
         return name + " is unreadable: " + why;
@@ -63,18 +76,16 @@ std::string readManifest(io::IFileArchive* archive, MediaManifest* manifest) {
 
 // The first archive member of the manifest that is missing or differs, described; or empty.
 std::string firstBadMember(io::IFileArchive* archive, const MediaManifest& manifest) {
-    const io::IFileList* list = archive->getFileList();
     for (const MediaManifest::Entry& entry : manifest.entries()) {
         if (MediaManifest::isSound(entry))
             continue;
-        const s32 index = list->findFile(entry.name.c_str());
-        if (index < 0)
+        const Member member = findMember(archive, entry.name);
+        if (!member.found)
             return entry.name + " is missing";
-        const u32 size = list->getFileSize(static_cast<u32>(index));
         // The reader allocates what the member claims: read only what has the expected size.
         std::string bytes;
-        const bool read = size == entry.size && readMember(archive, static_cast<u32>(index), size, &bytes);
-        const std::string wrong = mismatch(entry, size, read ? &bytes : nullptr);
+        const bool read = member.size == entry.size && readMember(archive, member, &bytes);
+        const std::string wrong = mismatch(entry, member.size, read ? &bytes : nullptr);
         if (!wrong.empty())
             return wrong;
     }
