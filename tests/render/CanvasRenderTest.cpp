@@ -21,15 +21,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(driver->queryFeature(video::EVDF_RENDER_TO_TARGET));
-        splat = makeSquare("marker32", 32, 32);
-    }
-
-    video::ITexture* makeSquare(const char* name, u32 w, u32 h) {
-        video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<u32>(w, h));
-        image->fill(kMarker);
-        video::ITexture* texture = driver->addTexture(name, image);
-        image->drop();
-        return texture;
+        splat = testsupport::addSolidTexture(driver, "marker32", 32, 32, kMarker);
     }
 
     // Paints the splats the way a playing frame does.

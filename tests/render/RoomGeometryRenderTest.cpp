@@ -17,10 +17,7 @@ protected:
         GLGameTest::SetUp();
         if (HasFatalFailure())
             return;
-        video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, {10, 10});
-        image->fill(kMarker);
-        marker = driver->addTexture("marker", image);
-        image->drop();
+        marker = testsupport::addSolidTexture(driver, "marker", 10, 10, kMarker);
         ASSERT_NE(marker, nullptr);
     }
 

@@ -37,6 +37,14 @@ IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia) {
     return device;
 }
 
+video::ITexture* addSolidTexture(video::IVideoDriver* driver, const char* name, u32 w, u32 h, video::SColor colour) {
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<u32>(w, h));
+    image->fill(colour);
+    video::ITexture* texture = driver->addTexture(name, image);
+    image->drop();
+    return texture;
+}
+
 scene::IAnimatedMeshSceneNode* addRoom(IrrlichtDevice* device, video::ITexture* wall, video::ITexture* floor) {
     scene::ISceneManager* smgr = device->getSceneManager();
     scene::IAnimatedMeshSceneNode* room = smgr->addAnimatedMeshSceneNode(smgr->getMesh("walls.b3d"));

@@ -27,6 +27,10 @@ irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mount
 irr::scene::IAnimatedMeshSceneNode* addRoom(irr::IrrlichtDevice* device, irr::video::ITexture* wall,
                                             irr::video::ITexture* floor);
 
+// A texture of one colour all over, w by h pixels, added to the driver under name.
+irr::video::ITexture* addSolidTexture(irr::video::IVideoDriver* driver, const char* name, irr::u32 w,
+                                      irr::u32 h, irr::video::SColor colour);
+
 class DeviceTest : public ::testing::Test {
 protected:
     explicit DeviceTest(irr::video::E_DRIVER_TYPE type) : type_(type) {}
