@@ -1,5 +1,6 @@
 #include "MediaOutput.h"
 
+#include "FileWriting.h"
 #include "MediaManifest.h"
 
 #include <zip.h>
@@ -92,14 +93,7 @@ bool MediaOutput::writeManifest(const std::vector<std::string>& archiveNames) {
         }
         manifest.add(MediaManifest::kSoundFolder + name, bytes);
     }
-    std::ofstream out(stageDir_ + "/" + MediaManifest::kFileName, std::ios::binary);
-    out << manifest.text();
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "mediagen: cannot write %s\n", MediaManifest::kFileName);
-        return false;
-    }
-    return true;
+    return writeWholeFile(stageDir_ + "/" + MediaManifest::kFileName, manifest.text());
 }
 
 std::string MediaOutput::iconPath(int size) { return runDir_ + "/icons/gorvane-" + std::to_string(size) + ".png"; }
