@@ -58,6 +58,7 @@ public:
     irr::u32 endTime; // ms
 
 private:
-    // The floor is opaque over its whole rectangle. Well past the depth buffer's precision, so no hidden pixel was ever let through.
+    // How far under the floor a billboard must lie to count as hidden: the floor is opaque over
+    // its rectangle, and this is well past the depth buffer's precision there.
     static constexpr irr::f32 kFloorDepthMargin = 0.05f;
 };
