@@ -157,8 +157,12 @@ void Game::run() {
     }
 }
 
-double Game::msUntilNextFrame() const {
-    const u32 sinceLastFrame = device->getTimer()->getTime() - lastFrameTime; // survives the wrap
+double Game::msUntilNextFrame() {
+    // The engine's clock stands still between passes of device->run(), which moves it on;
+    // read it now, after the frame just drawn, or a slow frame would still be waited for.
+    ITimer* timer = device->getTimer();
+    timer->tick();
+    const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // survives the wrap
     const double left = kFramePeriodMs - static_cast<double>(sinceLastFrame);
     return left > 0.0 ? left : 0.0;
 }

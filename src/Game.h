@@ -22,7 +22,7 @@ public:
     // One pass of the loop body; true when a frame was processed.
     bool runOnce();
     // Milliseconds until the frame gate opens again; 0 when a frame is due.
-    double msUntilNextFrame() const;
+    double msUntilNextFrame();
 
     void showFirstScreen();
     void hideFirstScreen();

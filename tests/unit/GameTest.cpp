@@ -6,6 +6,7 @@
 #include "RecordingSoundEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -280,6 +282,21 @@ TEST_F(GameTest, TheLoopKnowsHowLongToSleepUntilTheGateOpens) {
         EXPECT_NEAR(game->msUntilNextFrame(), c.left, 1e-9) << c.since << " ms after the last frame";
         EXPECT_EQ(game->runOnce(), c.left == 0.0) << "a frame is due exactly when nothing is left to wait";
     }
+}
+
+// With the engine's clock running, as in the game: the time a frame takes to draw counts
+// towards the wait, and a frame slower than the period leaves nothing to wait for.
+TEST_F(GameTest, TheWaitUntilTheGateOpensCountsTheTimeTheFrameTook) {
+    ITimer* timer = device->getTimer();
+    timer->setSpeed(1.0f);
+    timer->start();
+    timer->tick();
+    game->lastFrameTime = timer->getTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(game->msUntilNextFrame(), 1000.0 / 60.0 - 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(game->msUntilNextFrame(), 0.0);
+    timer->stop();
 }
 
 TEST_F(GameTest, FrameGateSurvivesTheTimerWrap) {
