@@ -19,11 +19,19 @@
 namespace bench {
 
 // An OpenGL device with the media mounted and the timer held by the program (it moves it
-// with setTime); null, with a message naming the program, where there is no display.
+// with setTime); null, with a message naming the program, where there is no display or
+// no media.
 inline irr::IrrlichtDevice* createBenchDevice(const char* program) {
     irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_OPENGL);
     if (!device) {
         std::fprintf(stderr, "%s: no OpenGL device (run it under Xvfb)\n", program);
+        return nullptr;
+    }
+    // Without the media the scenes would draw next to nothing and the counts would mislead.
+    if (!device->getFileSystem()->existFile("walls.b3d")) {
+        std::fprintf(stderr, "%s: no media in %s (build the media first)\n", program,
+                     testsupport::mediaPath("media.zip").c_str());
+        device->drop();
         return nullptr;
     }
     device->getTimer()->setSpeed(0.0f);

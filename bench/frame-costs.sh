@@ -15,7 +15,7 @@ runs=(
   "title     FrameBench    title      20 10  200"
   "bare      BareRoomBench title      20 10  200"
   "play      FrameBench    play       10 60  200"
-  "heavy     FrameBench    heavy       5 150 200"
+  "heavy     FrameBench    heavy       3 300 200"
   "splats0   FrameBench    splats:0   10 5   200"
   "splats20  FrameBench    splats:20  10 5   200"
   "copies20  FrameBench    copies:20  10 5   200"
