@@ -6,9 +6,9 @@
 #include <cmath>
 
 // Ends a particle burst: from endTime on it takes the emitter away, and once the last
-// particle has expired it queues the particle system for deletion. A burst whose particles
-// the floor hides for the rest of their lives is ended at once: most of a burst's life is
-// spent falling under the floor, and hidden particles cost as much to draw as any other.
+// particle has expired it queues the particle system for deletion. Most of a burst's life is
+// spent falling under the floor, where its particles draw no pixel yet cost as much to
+// rasterise as any other: a particle the floor hides for good is shrunk to nothing.
 class SprayAffector : public irr::scene::IParticleAffector {
 public:
     // node: the system it governs, not grabbed (the node owns the affector);
@@ -18,21 +18,19 @@ public:
         : node(node), smgr(smgr), endTime(endTime) {}
 
     void affect(irr::u32 now, irr::scene::SParticle* particles, irr::u32 count) override {
+        // Shrunk, not removed: the system fills the gap a removed particle leaves with its
+        // last one, and a new drawing order of particles still in sight would change the
+        // picture. Nor is a burst of hidden particles ended early: the scene manager's sort
+        // of transparent nodes is not stable, so one node fewer can swap the drawing order of
+        // two bursts at the same place.
+        for (irr::u32 i = 0; i < count; ++i)
+            if (hiddenForGood(particles[i], now))
+                particles[i].size = irr::core::dimension2df(0.0f, 0.0f);
         if (now < endTime)
             return;
         node->setEmitter(nullptr);
-        if (count == 0) {
+        if (count == 0)
             smgr->addToDeletionQueue(node);
-            return;
-        }
-        // All or none: the system fills the gap a removed particle leaves with its last one,
-        // and a new drawing order of particles still in sight would change the picture.
-        for (irr::u32 i = 0; i < count; ++i)
-            if (!hiddenForGood(particles[i], now))
-                return;
-        // The system removes a particle in this same step once now is past its end.
-        for (irr::u32 i = 0; i < count; ++i)
-            particles[i].endTime = now - 1;
     }
 
     irr::scene::E_PARTICLE_AFFECTOR_TYPE getType() const override { return irr::scene::EPAT_NONE; }

@@ -245,6 +245,44 @@ TEST_F(EffectsTest, AffectorLeavesTheSystemAloneBeforeItsEndTime) {
     ps->drop();
 }
 
+// One particle 0.4 across, ending at 2000 ms, looked at by a burst's affector at 1500 ms.
+// Velocities are in units/ms; the floor is y = 0 over x -11..11, z -4..18.
+TEST_F(EffectsTest, AffectorShrinksParticlesTheFloorHidesForGoodAndLetsThemLiveOut) {
+    struct Case {
+        const char* what;
+        core::vector3df pos, vector;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"in the air", {0, 1, 5}, {0, -0.01f, 0}, false},
+        {"just under the floor, a corner still above it", {0, -0.3f, 5}, {0, -0.01f, 0}, false},
+        {"under the floor, falling", {0, -1, 5}, {0, -0.01f, 0}, true},
+        {"under the floor, still rising", {0, -1, 5}, {0, 0.001f, 0}, false},
+        {"under the floor, drifting out past its left edge in time", {-10, -1, 5}, {-0.002f, -0.01f, 0}, false},
+        {"under the floor, drifting slowly far from any edge", {0, -1, 5}, {0.001f, -0.01f, 0.001f}, true},
+        {"under the floor, beyond its near edge", {0, -1, 19}, {0, -0.01f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        for (u32 endTime : {1000u, 1600u}) { // the burst has stopped emitting, or not yet
+            scene::IParticleSystemSceneNode* ps =
+                effects->particleSpray(texture, nullptr, 0, {0, 0, 0}, {0, 0.001f, 0}, 1000, 100, 300, 0.4f);
+            SprayAffector ender(ps, smgr, endTime);
+            scene::SParticle particle = {};
+            particle.size = particle.startSize = core::dimension2df(0.4f, 0.4f);
+            particle.endTime = 2000;
+            particle.pos = c.pos;
+            particle.vector = c.vector;
+
+            ender.affect(1500, &particle, 1);
+            const core::dimension2df expectedSize = c.hidden ? core::dimension2df(0, 0) : core::dimension2df(0.4f, 0.4f);
+            EXPECT_EQ(particle.size, expectedSize) << c.what << ", end time " << endTime;
+            EXPECT_EQ(particle.endTime, 2000u) << c.what << ", end time " << endTime;
+            EXPECT_EQ(particle.pos, c.pos) << c.what << ", end time " << endTime;
+            ps->remove();
+        }
+    }
+}
+
 TEST_F(EffectsTest, RemovingTheTargetsNodeTakesTheBurstButNotTheDebris) {
     scene::IAnimatedMesh* meshes[2] = {mesh, mesh};
     scene::IParticleSystemSceneNode* ps =
