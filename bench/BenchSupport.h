@@ -18,13 +18,14 @@
 
 namespace bench {
 
-// An OpenGL device with the media mounted and the timer held by the program (it moves it
-// with setTime); null, with a message naming the program, where there is no display or
-// no media.
-inline irr::IrrlichtDevice* createBenchDevice(const char* program) {
-    irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_OPENGL);
+// A device (OpenGL unless told) with the media mounted and the timer held by the program
+// (it moves it with setTime); null, with a message naming the program, where there is no
+// display or no media.
+inline irr::IrrlichtDevice* createBenchDevice(const char* program,
+                                              irr::video::E_DRIVER_TYPE driver = irr::video::EDT_OPENGL) {
+    irr::IrrlichtDevice* device = testsupport::createTestDevice(driver);
     if (!device) {
-        std::fprintf(stderr, "%s: no OpenGL device (run it under Xvfb)\n", program);
+        std::fprintf(stderr, "%s: no device (OpenGL needs a display: run it under Xvfb)\n", program);
         return nullptr;
     }
     // Without the media the scenes would draw next to nothing and the counts would mislead.

@@ -5,9 +5,9 @@
 // the next frame is due costs next to nothing, at the same 60 frames a second.
 //
 //   build/bench/IdleLoopBench [seconds]
+#include "BenchSupport.h"
 #include "QuitSignals.h"
 #include "RecordingSoundEngine.h"
-#include "TestDevices.h"
 #include "TestGame.h"
 
 #include <chrono>
@@ -31,14 +31,10 @@ double threadCpuSeconds() {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    IrrlichtDevice* device = testsupport::createTestDevice(video::EDT_NULL);
-    if (!device || !device->getFileSystem()->existFile("walls.b3d")) {
-        std::fprintf(stderr, "IdleLoopBench: no media in %s (build the media first)\n",
-                     testsupport::mediaPath("media.zip").c_str());
+    IrrlichtDevice* device = bench::createBenchDevice("IdleLoopBench", video::EDT_NULL);
+    if (!device)
         return 1;
-    }
-    device->getTimer()->setSpeed(1.0f);
-    device->getTimer()->start();
+    device->getTimer()->setSpeed(1.0f); // the game's own clock, running in real time
     sound::RecordingSoundEngine sounds;
     auto* game = new testsupport::TestGame(device, &sounds);
     game->highScoreFile = "/dev/null/none"; // never written: no game is played

@@ -23,8 +23,9 @@ public:
         // picture. Nor is a burst of hidden particles ended early: the scene manager's sort
         // of transparent nodes is not stable, so one node fewer can swap the drawing order of
         // two bursts at the same place.
+        // A particle shrunk once stays hidden: it is not looked at again.
         for (irr::u32 i = 0; i < count; ++i)
-            if (hiddenForGood(particles[i], now))
+            if (particles[i].size.Width > 0.0f && hiddenForGood(particles[i], now))
                 particles[i].size = irr::core::dimension2df(0.0f, 0.0f);
         if (now < endTime)
             return;

@@ -262,10 +262,10 @@ TEST_F(EffectsTest, AffectorShrinksParticlesTheFloorHidesForGoodAndLetsThemLiveO
         {"under the floor, drifting slowly far from any edge", {0, -1, 5}, {0.001f, -0.01f, 0.001f}, true},
         {"under the floor, beyond its near edge", {0, -1, 19}, {0, -0.01f, 0}, false},
     };
+    scene::IParticleSystemSceneNode* ps =
+        effects->particleSpray(texture, nullptr, 0, {0, 0, 0}, {0, 0.001f, 0}, 1000, 100, 300, 0.4f);
     for (const Case& c : cases) {
         for (u32 endTime : {1000u, 1600u}) { // the burst has stopped emitting, or not yet
-            scene::IParticleSystemSceneNode* ps =
-                effects->particleSpray(texture, nullptr, 0, {0, 0, 0}, {0, 0.001f, 0}, 1000, 100, 300, 0.4f);
             SprayAffector ender(ps, smgr, endTime);
             scene::SParticle particle = {};
             particle.size = particle.startSize = core::dimension2df(0.4f, 0.4f);
@@ -278,7 +278,6 @@ TEST_F(EffectsTest, AffectorShrinksParticlesTheFloorHidesForGoodAndLetsThemLiveO
             EXPECT_EQ(particle.size, expectedSize) << c.what << ", end time " << endTime;
             EXPECT_EQ(particle.endTime, 2000u) << c.what << ", end time " << endTime;
             EXPECT_EQ(particle.pos, c.pos) << c.what << ", end time " << endTime;
-            ps->remove();
         }
     }
 }
