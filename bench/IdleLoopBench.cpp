@@ -6,7 +6,7 @@
 //
 //   build/bench/IdleLoopBench [seconds]
 #include "BenchSupport.h"
-#include "QuitSignals.h"
+#include "platform/QuitSignals.h"
 #include "RecordingSoundEngine.h"
 #include "TestGame.h"
 

@@ -12,9 +12,9 @@ packages=(
   libzip-dev zlib1g-dev
   libgtest-dev
   libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils openbox
   valgrind
-  desktop-file-utils appstream man-db dpkg-dev file
+  desktop-file-utils appstream man-db dpkg-dev file lintian
 )
 
 missing=()

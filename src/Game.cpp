@@ -1,7 +1,7 @@
 #include "Game.h"
 
-#include "HighScoreFile.h"
-#include "QuitSignals.h"
+#include "platform/HighScoreFile.h"
+#include "platform/QuitSignals.h"
 #include "RoomGeometry.h"
 
 #include <chrono>

@@ -1,10 +1,10 @@
 // Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
-#include "GamePaths.h"
+#include "platform/GamePaths.h"
 #include "LightAndCamera.h"
-#include "MediaCheck.h"
-#include "QuitSignals.h"
+#include "platform/MediaCheck.h"
+#include "platform/QuitSignals.h"
 #include "sound/ISoundEngine.h"
 
 #include <irrlicht.h>

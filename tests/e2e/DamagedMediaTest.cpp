@@ -2,7 +2,7 @@
 // one line that names the archive, the first bad member and the remedy; a damaged sound file
 // costs only that sound, with one line in errlog.txt.
 #include "GameProcess.h"
-#include "MediaManifest.h"
+#include "platform/MediaManifest.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"
 

@@ -1,6 +1,6 @@
 // Where the game reads its media and keeps the high score and logs: the run directory when it
 // holds media.zip, else the installed data folder and the player's XDG data folder.
-#include "GamePaths.h"
+#include "platform/GamePaths.h"
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // gate and log, music, the collect step, shooting, the HUD, the game end and the high score.
 #include "TestDevices.h"
 #include "TestGame.h"
-#include "QuitSignals.h"
+#include "platform/QuitSignals.h"
 #include "RecordingSoundEngine.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The high-score file in unusual run directories. Each case loads and saves in a child
 // process, which is killed if it hangs; when the tests run as root the child becomes an
 // ordinary user first, since root writes through any permission bits.
-#include "HighScoreFile.h"
+#include "platform/HighScoreFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The media manifest and the start-up check of media.zip and sfx/ against it, on small
 // fixture archives packed in each test.
-#include "MediaCheck.h"
-#include "MediaManifest.h"
+#include "platform/MediaCheck.h"
+#include "platform/MediaManifest.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"
 

@@ -1,7 +1,7 @@
 #include "MediaOutput.h"
 
 #include "FileWriting.h"
-#include "MediaManifest.h"
+#include "platform/MediaManifest.h"
 
 #include <zip.h>
 
