@@ -12,7 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # scene  counted frames  warm-up
-scenes=("title 20 10" "heavy 3 300")
+scenes=("title 4 5" "heavy 2 300")
 ways=(bilinear nearest blit-linear blit-nearest)
 
 instructions() {

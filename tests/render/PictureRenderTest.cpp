@@ -1,9 +1,9 @@
 // The game's 1024x768 picture in windows of other sizes on OpenGL: shown scaled to fit with
 // black bars, clicks mapped into it; and at exactly 1024x768 drawn as before, pixel for pixel.
+// The frames the game draws are read back after its endScene: on Xvfb the swap leaves the
+// back buffer as it was.
 #include "Person.h"
 #include "TestGame.h"
-
-#include <GL/gl.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,22 +14,6 @@ using namespace irr;
 namespace {
 
 const video::SColor kClear(0, 180, 197, 255);
-
-// The back buffer as the last endScene left it: the frame the game just drew.
-std::vector<video::SColor> lastFrame(video::IVideoDriver* driver) {
-    const core::dimension2d<u32> screen = driver->getScreenSize();
-    std::vector<GLubyte> rgba(screen.Width * screen.Height * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, screen.Width, screen.Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<video::SColor> pixels;
-    pixels.reserve(screen.Width * screen.Height);
-    for (u32 y = 0; y < screen.Height; ++y)
-        for (u32 x = 0; x < screen.Width; ++x) {
-            const GLubyte* p = &rgba[((screen.Height - 1 - y) * screen.Width + x) * 4];
-            pixels.emplace_back(255, p[0], p[1], p[2]);
-        }
-    return pixels;
-}
 
 int difference(video::SColor a, video::SColor b) {
     return std::abs(static_cast<int>(a.getRed()) - static_cast<int>(b.getRed())) +
@@ -100,7 +84,7 @@ TEST_F(DirectPictureRenderTest, TitleIsTheSameAsBeforeWithNoRenderTarget) {
     game->drawMenuFrame();
     EXPECT_EQ(game->picture->target(), nullptr);
     EXPECT_FALSE(game->picture->scaledFrame());
-    EXPECT_EQ(differingPixels(lastFrame(driver), before), 0u);
+    EXPECT_EQ(differingPixels(backBufferPixels(), before), 0u);
 }
 
 TEST_F(DirectPictureRenderTest, SeededPlayFrameIsTheSameAsBefore) {
@@ -113,7 +97,7 @@ TEST_F(DirectPictureRenderTest, SeededPlayFrameIsTheSameAsBefore) {
     playSeeded();
     game->drawPlayingFrame();
     EXPECT_EQ(game->picture->target(), nullptr);
-    EXPECT_EQ(differingPixels(lastFrame(driver), before), 0u);
+    EXPECT_EQ(differingPixels(backBufferPixels(), before), 0u);
 }
 
 // ---------------------------------------------------------------------------
@@ -128,7 +112,7 @@ TEST_F(ScaledPictureRenderTest, TitleIsShownCentredBetweenBlackBars) {
     ASSERT_EQ(driver->getScreenSize(), core::dimension2d<u32>(1920, 1080));
     game->drawMenuFrame();
     ASSERT_TRUE(game->picture->scaledFrame());
-    const std::vector<video::SColor> window = lastFrame(driver);
+    const std::vector<video::SColor> window = backBufferPixels();
     auto at = [&](s32 x, s32 y) { return window[static_cast<size_t>(y) * 1920 + x]; };
 
     int barPixels = 0, blackBarPixels = 0;
@@ -202,6 +186,31 @@ TEST_F(ScaledPictureRenderTest, ShotAtAWindowPointHitsWhatStandsAtTheMatchingPic
     }
 }
 
+TEST_F(ScaledPictureRenderTest, CrosshairIsDrawnWhereThePointerIsInThePicture) {
+    game->start();
+    device->getCursorControl()->setPosition(960, 540); // the window's middle
+    game->drawPlayingFrame();
+    video::ITexture* target = game->picture->target();
+    ASSERT_NE(target, nullptr);
+    const auto* picture = static_cast<const u32*>(target->lock(video::ETLM_READ_ONLY));
+    ASSERT_NE(picture, nullptr);
+    const u32 pitch = target->getPitch() / 4;
+    // The crosshair is the only white the room shows.
+    auto whiteAround = [&](s32 cx, s32 cy) {
+        int white = 0;
+        for (s32 y = cy - 12; y <= cy + 12; ++y)
+            for (s32 x = cx - 12; x <= cx + 12; ++x) {
+                const video::SColor c(picture[y * pitch + x]);
+                white += c.getRed() > 230 && c.getGreen() > 230 && c.getBlue() > 230;
+            }
+        return white;
+    };
+    const int atMappedPoint = whiteAround(512, 384), atWindowPoint = whiteAround(960, 540);
+    target->unlock();
+    EXPECT_GT(atMappedPoint, 40);
+    EXPECT_EQ(atWindowPoint, 0);
+}
+
 TEST_F(ScaledPictureRenderTest, TheGuiIsHandedMouseEventsInPicturePixels) {
     // The title picture sits in the middle of the picture; the window point over the
     // picture's middle lies far outside a 1024x768 layout.
@@ -213,6 +222,49 @@ TEST_F(ScaledPictureRenderTest, TheGuiIsHandedMouseEventsInPicturePixels) {
     EXPECT_EQ(guienv->getHovered(), game->titleImage);
     EXPECT_TRUE(game->OnEvent(testsupport::mouseEvent(EMIE_MOUSE_MOVED, 1900, 1070)));
     EXPECT_NE(guienv->getHovered(), game->titleImage) << "the bar's corner is the picture's corner";
+}
+
+} // namespace
+
+namespace {
+
+// Burning's Video, the software renderer the game falls back to without OpenGL, scales
+// through the same render target with the 2D draw.
+class SoftwarePictureRenderTest : public testsupport::DeviceTest {
+protected:
+    SoftwarePictureRenderTest() : DeviceTest(video::EDT_BURNINGSVIDEO) { windowSize = {1920, 1080}; }
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        device->getTimer()->setSpeed(0.0f);
+        device->getTimer()->start();
+        testsupport::addLightAndCamera(smgr);
+        game = new testsupport::TestGame(device, &sounds);
+    }
+    void TearDown() override {
+        delete game;
+        DeviceTest::TearDown();
+    }
+    sound::RecordingSoundEngine sounds;
+    testsupport::TestGame* game = nullptr;
+};
+
+TEST_F(SoftwarePictureRenderTest, TitleIsShownCentredBetweenBlackBars) {
+    game->drawMenuFrame();
+    ASSERT_TRUE(game->picture->scaledFrame());
+    video::IImage* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->getDimension(), core::dimension2d<u32>(1920, 1080));
+    for (s32 y : {0, 540, 1079})
+        for (s32 x : {0, 239, 1680, 1919})
+            EXPECT_EQ(shot->getPixel(x, y).color & 0xffffff, 0u) << "bar at " << x << "," << y;
+    // The picture's top corners are sky, its middle the title picture.
+    for (s32 x : {244, 1675})
+        EXPECT_LE(difference(shot->getPixel(x, 4), kClear), 30) << "sky at " << x;
+    EXPECT_GT(difference(shot->getPixel(960, 540), kClear), 30);
+    EXPECT_TRUE(driver->writeImageToFile(shot, "picture_software_1920x1080.png"));
+    shot->drop();
 }
 
 } // namespace
