@@ -86,8 +86,11 @@ void Picture::present() {
         if (blit_.copyToWindow(targetFramebuffer_, PictureFit::kHeight, kWholePicture, windowHeight, shown, linear))
             return;
     }
-    // The 2D draw of a textured quad; the picture's own alpha is meaningless here.
-    driver_->getMaterial2D().TextureLayer[0].BilinearFilter = linear;
+    // The 2D draw of a textured quad; the picture's own alpha is meaningless here. Filtered
+    // samples at its edges must not wrap round to the opposite edge.
+    video::SMaterialLayer& layer = driver_->getMaterial2D().TextureLayer[0];
+    layer.BilinearFilter = linear;
+    layer.TextureWrapU = layer.TextureWrapV = video::ETC_CLAMP_TO_EDGE;
     driver_->enableMaterial2D(true);
     driver_->draw2DImage(target_, shown, kWholePicture, nullptr, nullptr, false);
     driver_->enableMaterial2D(false);

@@ -10,7 +10,10 @@
 // The window's size is read at each frame, so a resize is followed at the next one.
 class Picture {
 public:
-    // How the render target is shown at the window's size.
+    // How the render target is shown at the window's size. The game's is the 2D draw with
+    // bilinear filtering: the nearest pixel is a quarter cheaper on the software rasteriser
+    // but draws the crosshair's and the letters' strokes one or two pixels wide at 1.40625x;
+    // the GL blit costs the same as the 2D draw there. bench/scaling-costs.sh compares them.
     enum class Scaling { Bilinear, Nearest, BlitLinear, BlitNearest };
 
     explicit Picture(irr::IrrlichtDevice* device);
@@ -38,7 +41,7 @@ public:
     // The frame being drawn goes through the render target.
     bool scaledFrame() const { return scaledFrame_; }
     irr::video::ITexture* target() const { return target_; }
-    Scaling scaling = Scaling::BlitLinear;
+    Scaling scaling = Scaling::Bilinear;
 
 private:
     bool makeTarget();
