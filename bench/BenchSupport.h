@@ -22,8 +22,9 @@ namespace bench {
 // (it moves it with setTime); null, with a message naming the program, where there is no
 // display or no media.
 inline irr::IrrlichtDevice* createBenchDevice(const char* program,
-                                              irr::video::E_DRIVER_TYPE driver = irr::video::EDT_OPENGL) {
-    irr::IrrlichtDevice* device = testsupport::createTestDevice(driver);
+                                              irr::video::E_DRIVER_TYPE driver = irr::video::EDT_OPENGL,
+                                              irr::core::dimension2d<irr::u32> windowSize = {1024, 768}) {
+    irr::IrrlichtDevice* device = testsupport::createTestDevice(driver, true, windowSize);
     if (!device) {
         std::fprintf(stderr, "%s: no device (OpenGL needs a display: run it under Xvfb)\n", program);
         return nullptr;

@@ -4,6 +4,9 @@
 //   FrameBench title|play|heavy|splats:N|copies:N [frames] [warm-up frames]
 //
 // FRAMEBENCH_HOLD_SECONDS=s keeps the window open s seconds after the last frame.
+// FRAMEBENCH_WINDOW=WxH opens the window at that size (1024x768 unless told), so the game's
+// picture is scaled to fit; FRAMEBENCH_SCALING=bilinear|nearest|blit-linear|blit-nearest
+// picks how (the game's own choice unless told).
 //
 // title: the title screen; play: a game left to itself; heavy: the heavy scene of
 // HeavySceneBench; splats:N: N seeded splats painted into the canvases per frame, nothing
@@ -19,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace irr;
 
@@ -29,6 +33,35 @@ constexpr u32 kFrameMs = 17;
 
 int countAfter(const std::string& scene, const char* prefix) {
     return std::atoi(scene.c_str() + std::strlen(prefix));
+}
+
+core::dimension2d<u32> windowFromEnvironment() {
+    unsigned w = 1024, h = 768;
+    if (const char* size = std::getenv("FRAMEBENCH_WINDOW"))
+        if (std::sscanf(size, "%ux%u", &w, &h) != 2 || w == 0 || h == 0) {
+            std::fprintf(stderr, "FrameBench: FRAMEBENCH_WINDOW '%s' is not WxH; using 1024x768\n", size);
+            w = 1024, h = 768;
+        }
+    return core::dimension2d<u32>(w, h);
+}
+
+// False for a name it does not know.
+bool scalingFromEnvironment(Picture& picture) {
+    const char* name = std::getenv("FRAMEBENCH_SCALING");
+    if (!name)
+        return true;
+    const std::pair<const char*, Picture::Scaling> ways[] = {
+        {"bilinear", Picture::Scaling::Bilinear},
+        {"nearest", Picture::Scaling::Nearest},
+        {"blit-linear", Picture::Scaling::BlitLinear},
+        {"blit-nearest", Picture::Scaling::BlitNearest}};
+    for (const auto& way : ways)
+        if (std::strcmp(name, way.first) == 0) {
+            picture.scaling = way.second;
+            return true;
+        }
+    std::fprintf(stderr, "FrameBench: unknown FRAMEBENCH_SCALING '%s'\n", name);
+    return false;
 }
 
 } // namespace
@@ -42,7 +75,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::atoi(argv[2]) : 50;
     const int warmUp = argc > 3 ? std::atoi(argv[3]) : 10;
 
-    IrrlichtDevice* device = bench::createBenchDevice("FrameBench");
+    IrrlichtDevice* device = bench::createBenchDevice("FrameBench", video::EDT_OPENGL, windowFromEnvironment());
     if (!device)
         return 1;
     u32 now = 1000;
@@ -54,6 +87,11 @@ int main(int argc, char** argv) {
     srand(1234);
     auto* game = new testsupport::TestGame(device, &sounds);
     game->highScoreFile = "/dev/null/none"; // never written: no game ends here
+    if (!scalingFromEnvironment(*game->picture)) {
+        delete game;
+        device->drop();
+        return 2;
+    }
 
     std::function<void(int)> frame;
     video::ITexture* copyFrom = nullptr;

@@ -47,7 +47,8 @@ void AttributeBarManager::render(double dt) {
     if (step <= 0)
         step = 1;
 
-    const core::dimension2d<u32> screen = driver->getScreenSize();
+    // Drawn into the picture, which is a render target when the window is scaled.
+    const core::dimension2d<u32> screen = driver->getCurrentRenderTargetSize();
     const int screenHeight = static_cast<int>(screen.Height);
     for (AttributeBar& bar : barList) {
         bar.shown = approach(bar.shown, *bar.value, step);

@@ -59,6 +59,7 @@ Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
       soundEngine(soundEngine), walls(nullptr), music(nullptr), gameOver(false), gameOverTime(0),
       scoreText(nullptr), score(0), bars(nullptr), fullness(0), shells(0), gunFlash(nullptr),
       playing(false), titleImage(nullptr), wallCanvas(nullptr), floorCanvas(nullptr),
+      picture(new Picture(device)),
       totalTime(0.0), frameSeconds(0.0),
       lastFps(-1), lastFrameTime(device->getTimer()->getTime()), windowWasActive(false),
       highScoreFile("woo.yay") {
@@ -89,6 +90,7 @@ Game::~Game() {
     stopMusic();
     releaseCanvas(wallCanvas);
     releaseCanvas(floorCanvas);
+    delete picture;
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +105,7 @@ void Game::showFirstScreen() {
     // A shot fired just before Escape has had no frame to take its flash away.
     removeGunFlash();
 
-    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
+    const core::dimension2d<s32> screen = pixels(PictureFit::pictureSize());
     video::ITexture* intro = driver->getTexture("media/intro.png");
     const core::dimension2d<s32> size = originalSize(intro);
     titleImage = guienv->addImage(intro, core::position2d<s32>(screen.Width / 2 - size.Width / 2,
@@ -245,14 +247,21 @@ bool Game::OnEvent(const SEvent& event) {
         return true;
     }
 
-    if (event.EventType == EET_MOUSE_INPUT_EVENT &&
-        event.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN) {
-        if (!playing)
-            start();
-        else if (!gameOver)
-            shoot();
-        else if (restartReady)
-            restart();
+    if (event.EventType == EET_MOUSE_INPUT_EVENT) {
+        const SEvent inPicture = picture->mouseInPicture(event);
+        if (inPicture.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN) {
+            if (!playing)
+                start();
+            else if (!gameOver)
+                shoot(core::position2d<s32>(inPicture.MouseInput.X, inPicture.MouseInput.Y));
+            else if (restartReady)
+                restart();
+            return true;
+        }
+        if (picture->fit().direct())
+            return false; // the engine hands it on as it is
+        // The GUI lays out in picture pixels: it gets the moved copy, never the window's.
+        guienv->postEventFromUser(inPicture);
         return true;
     }
     return false;
@@ -312,24 +321,24 @@ void Game::collectYields() {
 }
 
 void Game::drawMenuFrame() {
-    driver->beginScene(true, true, kClearColour);
+    picture->beginScene(kClearColour);
     smgr->drawAll();
-    guienv->drawAll();
-    driver->endScene();
+    picture->drawGUI();
+    picture->endScene();
 }
 
 void Game::drawPlayingFrame() {
-    driver->beginScene(true, true, kClearColour);
+    picture->beginScene(kClearColour);
 
     for (const Splatter& splat : targetManager->getNewSplatters())
         bloodSplat(splat.position, splat.texture);
-    driver->setRenderTarget(nullptr, true, true, kClearColour);
+    picture->drawOnPicture(kClearColour);
 
     smgr->drawAll();
-    guienv->drawAll();
+    picture->drawGUI();
     bars->render(frameSeconds);
     drawCrosshair();
-    driver->endScene();
+    picture->endScene();
 
     removeGunFlash();
 }
@@ -353,7 +362,7 @@ void Game::endGame() {
 // ---------------------------------------------------------------------------
 // Shooting
 
-void Game::shoot() {
+void Game::shoot(const core::position2d<s32>& at) {
     if (shells <= 0) {
         sound::playOnce(soundEngine, "sfx/shotgunempty.wav");
         return;
@@ -361,12 +370,10 @@ void Game::shoot() {
     createGunFlash();
     sound::playOnce(soundEngine, "sfx/shotgun2.wav");
 
-    const core::position2d<s32> mouse = device->getCursorControl()->getPosition();
+    // Where the click was, not where the pointer has gone since.
     scene::ICameraSceneNode* camera = smgr->getActiveCamera();
-    const core::line3df ray =
-        smgr->getSceneCollisionManager()->getRayFromScreenCoordinates(mouse, camera);
-    if (targetManager)
-        targetManager->shootTargets(ray);
+    if (targetManager && camera)
+        targetManager->shootTargets(Picture::rayThrough(at, camera));
 
     shells -= 1;
     if (shells < 0)
@@ -377,7 +384,7 @@ void Game::createGunFlash() {
     removeGunFlash();
     video::ITexture* bang = driver->getTexture("bang.tga");
     const core::dimension2d<s32> size = originalSize(bang);
-    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
+    const core::dimension2d<s32> screen = pixels(PictureFit::pictureSize());
     gunFlash = guienv->addImage(bang, core::position2d<s32>(screen.Width / 2 - size.Width / 2,
                                                             screen.Height - size.Height));
 }
@@ -394,7 +401,7 @@ void Game::drawCrosshair() {
     if (!crosshair)
         return;
     const core::dimension2d<s32> size = pixels(crosshair->getSize());
-    const core::position2d<s32> mouse = device->getCursorControl()->getPosition();
+    const core::position2d<s32> mouse = picture->fit().toPicture(device->getCursorControl()->getPosition());
     driver->draw2DImage(crosshair, core::position2d<s32>(mouse.X - size.Width / 2, mouse.Y - size.Height / 2),
                         core::rect<s32>(0, 0, size.Width, size.Height), nullptr, kOpaqueWhite, true);
 }
@@ -410,7 +417,7 @@ void Game::createHUD() {
     scoreText = addText(text.c_str(), font, core::rect<s32>(40, 20, 40 + size.Width, 20 + size.Height));
 
     // Icon 0 is the rightmost: the loaded shells fill the row from the right.
-    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
+    const core::dimension2d<s32> screen = pixels(PictureFit::pictureSize());
     video::ITexture* loaded = driver->getTexture("shell.png");
     video::ITexture* empty = driver->getTexture("shell2.png");
     const core::dimension2d<s32> icon = originalSize(loaded);
@@ -447,7 +454,7 @@ void Game::addCentredLine(const wchar_t* text, const char* fontName, int cx, int
 }
 
 void Game::createGameOverScreen(int previousHighScore, bool newHighScore) {
-    const core::dimension2d<s32> screen = pixels(driver->getScreenSize());
+    const core::dimension2d<s32> screen = pixels(PictureFit::pictureSize());
     const s32 cx = screen.Width / 2;
     const s32 cy = screen.Height / 2 - 50;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "AttributeBarManager.h"
+#include "Picture.h"
 #include "TargetManager.h"
 #include "sound/ISoundEngine.h"
 
@@ -40,7 +41,8 @@ public:
     bool gameOverReached() const;
     void endGame();
 
-    void shoot();
+    // Fires at a pixel of the picture.
+    void shoot(const irr::core::position2d<irr::s32>& at);
     void createGunFlash();
     void removeGunFlash();
     void drawCrosshair();
@@ -79,6 +81,7 @@ public:
     // Null where the driver has no render targets.
     irr::video::ITexture* wallCanvas;
     irr::video::ITexture* floorCanvas;
+    Picture* picture;                 // owned: what the player sees, fitted to the window
 
     // Main-loop state.
     double totalTime;        // play clock, seconds; grows only in playing frames

@@ -1,5 +1,6 @@
 #include "LightAndCamera.h"
 
+#include "PictureFit.h"
 #include "RoomGeometry.h"
 
 using namespace irr;
@@ -21,5 +22,7 @@ scene::ICameraSceneNode* addLightAndCamera(scene::ISceneManager* smgr) {
         smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100), -1);
     camera->setPosition(room::kEye);
     camera->setTarget(room::kLookAt);
+    // The picture's shape, whatever the window's: the engine takes the window's at creation.
+    camera->setAspectRatio(static_cast<f32>(PictureFit::kWidth) / static_cast<f32>(PictureFit::kHeight));
     return camera;
 }

@@ -12,10 +12,10 @@ namespace testsupport {
 
 std::string mediaPath(const std::string& name) { return std::string(GORVANE_MEDIA_DIR) + "/" + name; }
 
-IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia) {
+IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia, core::dimension2d<u32> windowSize) {
     SIrrlichtCreationParameters params;
     params.DriverType = type;
-    params.WindowSize = core::dimension2d<u32>(1024, 768);
+    params.WindowSize = windowSize;
     params.Bits = 32;
     params.Fullscreen = false;
     params.LoggingLevel = ELL_WARNING;
@@ -62,7 +62,7 @@ void DeviceTest::SetUp() {
     if (type_ != video::EDT_NULL) {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "render tests need a display: run them through ./test.sh";
     }
-    device = createTestDevice(type_);
+    device = createTestDevice(type_, true, windowSize);
     ASSERT_NE(device, nullptr) << "cannot create the engine device";
     smgr = device->getSceneManager();
     driver = device->getVideoDriver();

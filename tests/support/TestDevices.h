@@ -18,8 +18,9 @@ std::string mediaPath(const std::string& name);
 using ::addLightAndCamera;
 
 // A device of the given driver type, media.zip mounted (case and folders ignored), the
-// timer stopped at 0. Null when the device cannot be created.
-irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mountMedia = true);
+// timer stopped at 0, its window 1024x768 unless told. Null when it cannot be created.
+irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mountMedia = true,
+                                      irr::core::dimension2d<irr::u32> windowSize = {1024, 768});
 
 // The room as the game builds it ("walls.b3d" turned upright, "wall3.jpg" as the detail map
 // of every material), with the given textures where its wall and floor canvases go.
@@ -37,6 +38,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     void setTime(irr::u32 ms) { device->getTimer()->setTime(ms); }
+    // The window's size; a fixture sets another in its constructor.
+    irr::core::dimension2d<irr::u32> windowSize{1024, 768};
 
     irr::IrrlichtDevice* device = nullptr;
     irr::scene::ISceneManager* smgr = nullptr;

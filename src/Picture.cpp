@@ -1,0 +1,121 @@
+#include "Picture.h"
+
+using namespace irr;
+
+namespace {
+
+const video::SColor kBars(255, 0, 0, 0);
+const core::rect<s32> kWholePicture(0, 0, PictureFit::kWidth, PictureFit::kHeight);
+
+} // namespace
+
+Picture::Picture(IrrlichtDevice* device)
+    : device_(device), driver_(device->getVideoDriver()), frameFit_(PictureFit::pictureSize()),
+      blit_(device->getVideoDriver()) {}
+
+Picture::~Picture() {
+    if (!target_)
+        return;
+    // The driver's texture cache holds a reference of its own.
+    driver_->removeTexture(target_);
+    target_->drop();
+}
+
+PictureFit Picture::fit() const {
+    if (targetFailed_ || !driver_->queryFeature(video::EVDF_RENDER_TO_TARGET))
+        return PictureFit(PictureFit::pictureSize());
+    return PictureFit(driver_->getScreenSize());
+}
+
+bool Picture::makeTarget() {
+    if (target_)
+        return true;
+    target_ = driver_->addRenderTargetTexture(PictureFit::pictureSize(), "picture", video::ECF_A8R8G8B8);
+    if (!target_) {
+        targetFailed_ = true; // drawn unscaled in the window's corner from now on
+        return false;
+    }
+    target_->grab();
+    return true;
+}
+
+void Picture::beginScene(video::SColor clear) {
+    frameFit_ = fit();
+    scaledFrame_ = !frameFit_.direct() && makeTarget();
+    if (!scaledFrame_) {
+        driver_->beginScene(true, true, clear);
+        return;
+    }
+    // The window is cleared to black when the picture is shown.
+    driver_->beginScene(false, false);
+    drawOnPicture(clear);
+    if (targetFramebuffer_ == 0)
+        targetFramebuffer_ = blit_.boundFramebuffer();
+}
+
+void Picture::drawOnPicture(video::SColor clear) {
+    driver_->setRenderTarget(scaledFrame_ ? target_ : nullptr, true, true, clear);
+}
+
+void Picture::drawGUI() {
+    gui::IGUIEnvironment* guienv = device_->getGUIEnvironment();
+    if (!scaledFrame_) {
+        guienv->drawAll();
+        return;
+    }
+    // drawAll() would stretch the GUI's root over the window: keep it the picture's size.
+    gui::IGUIElement* root = guienv->getRootGUIElement();
+    if (root->getAbsolutePosition() != kWholePicture)
+        root->setRelativePosition(kWholePicture);
+    root->draw();
+    root->OnPostRender(device_->getTimer()->getTime());
+}
+
+void Picture::endScene() {
+    if (scaledFrame_)
+        present();
+    driver_->endScene();
+}
+
+void Picture::present() {
+    driver_->setRenderTarget(nullptr, true, true, kBars);
+    const core::rect<s32>& shown = frameFit_.shown();
+    const bool linear = scaling == Scaling::BlitLinear || scaling == Scaling::Bilinear;
+    if (scaling == Scaling::BlitLinear || scaling == Scaling::BlitNearest) {
+        const s32 windowHeight = static_cast<s32>(driver_->getScreenSize().Height);
+        if (blit_.copyToWindow(targetFramebuffer_, PictureFit::kHeight, kWholePicture, windowHeight, shown, linear))
+            return;
+    }
+    // The 2D draw of a textured quad; the picture's own alpha is meaningless here. Filtered
+    // samples at its edges must not wrap round to the opposite edge.
+    video::SMaterialLayer& layer = driver_->getMaterial2D().TextureLayer[0];
+    layer.BilinearFilter = linear;
+    layer.TextureWrapU = layer.TextureWrapV = video::ETC_CLAMP_TO_EDGE;
+    driver_->enableMaterial2D(true);
+    driver_->draw2DImage(target_, shown, kWholePicture, nullptr, nullptr, false);
+    driver_->enableMaterial2D(false);
+}
+
+SEvent Picture::mouseInPicture(const SEvent& event) const {
+    SEvent moved = event;
+    const core::position2d<s32> at = fit().toPicture(core::position2d<s32>(event.MouseInput.X, event.MouseInput.Y));
+    moved.MouseInput.X = at.X;
+    moved.MouseInput.Y = at.Y;
+    return moved;
+}
+
+core::line3df Picture::rayThrough(const core::position2d<s32>& at, const scene::ICameraSceneNode* camera) {
+    // The engine's own pick ray, with the picture's size where it would read the viewport's.
+    const scene::SViewFrustum* frustum = camera->getViewFrustum();
+    const core::vector3df farLeftUp = frustum->getFarLeftUp();
+    const core::vector3df leftToRight = frustum->getFarRightUp() - farLeftUp;
+    const core::vector3df upToDown = frustum->getFarLeftDown() - farLeftUp;
+    const f32 dx = at.X / static_cast<f32>(PictureFit::kWidth);
+    const f32 dy = at.Y / static_cast<f32>(PictureFit::kHeight);
+    core::line3df ray;
+    ray.start = camera->isOrthogonal()
+                    ? frustum->cameraPosition + (leftToRight * (dx - 0.5f)) + (upToDown * (dy - 0.5f))
+                    : frustum->cameraPosition;
+    ray.end = farLeftUp + (leftToRight * dx) + (upToDown * dy);
+    return ray;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "PictureFit.h"
+#include "platform/FramebufferBlit.h"
+
+#include <irrlicht.h>
+
+// The 1024x768 picture the player sees and how it reaches the window. A window of exactly
+// that size is drawn into straight; any other gets the picture drawn into a render target
+// and shown at the largest 4:3 size that fits, centred, with black bars in the rest.
+// The window's size is read at each frame, so a resize is followed at the next one.
+class Picture {
+public:
+    // How the render target is shown at the window's size. The game's is the 2D draw with
+    // bilinear filtering: the nearest pixel is a quarter cheaper on the software rasteriser
+    // but draws the crosshair's and the letters' strokes one or two pixels wide at 1.40625x;
+    // the GL blit costs the same as the 2D draw there. bench/scaling-costs.sh compares them.
+    enum class Scaling { Bilinear, Nearest, BlitLinear, BlitNearest };
+
+    explicit Picture(irr::IrrlichtDevice* device);
+    ~Picture();
+
+    // Opens a frame with the picture bound and cleared.
+    void beginScene(irr::video::SColor clear);
+    // Binds the picture again, cleared, after drawing into another render target.
+    void drawOnPicture(irr::video::SColor clear);
+    // The GUI, laid out in picture pixels.
+    void drawGUI();
+    // Shows the picture in the window and ends the frame.
+    void endScene();
+
+    // The mapping for the window as it is now; one to one where there is nothing to scale
+    // into (no render targets on this driver).
+    PictureFit fit() const;
+    // A mouse event with its position moved into picture pixels.
+    irr::SEvent mouseInPicture(const irr::SEvent& event) const;
+    // The pick ray from the camera through a picture pixel, as the engine casts it for a
+    // view of the picture's size.
+    static irr::core::line3df rayThrough(const irr::core::position2d<irr::s32>& at,
+                                         const irr::scene::ICameraSceneNode* camera);
+
+    // The frame being drawn goes through the render target.
+    bool scaledFrame() const { return scaledFrame_; }
+    irr::video::ITexture* target() const { return target_; }
+    Scaling scaling = Scaling::Bilinear;
+
+private:
+    bool makeTarget();
+    void present();
+
+    irr::IrrlichtDevice* device_;
+    irr::video::IVideoDriver* driver_;
+    irr::video::ITexture* target_ = nullptr; // made when first needed; one reference held
+    unsigned targetFramebuffer_ = 0;         // its GL framebuffer, for the blit
+    bool targetFailed_ = false;
+    bool scaledFrame_ = false;
+    PictureFit frameFit_;
+    FramebufferBlit blit_;
+};
