@@ -385,24 +385,30 @@ std::string unusedDisplay() {
     }
 }
 
+pid_t startBackground(const std::vector<std::string>& argv, int stdoutFd) {
+    const int devNull = openDevNull();
+    const pid_t pid = spawn(argv, {}, "", devNull, stdoutFd >= 0 ? stdoutFd : devNull, devNull);
+    close(devNull);
+    return pid;
+}
+
+void stopBackground(pid_t pid) {
+    if (pid > 0) {
+        ::kill(-pid, SIGTERM);
+        waitOrKill(pid, kTermGraceSeconds);
+    }
+}
+
 OtherWindow::OtherWindow() {
     heldDisplay();
     static int count = 0;
     const std::string title = "Other window " + std::to_string(getpid()) + "-" + std::to_string(++count);
-    const int devNull = openDevNull();
-    pid_ = spawn({"xmessage", "-title", title, "-name", "otherwindow", "Another window"}, {}, "", devNull, devNull,
-                 devNull);
-    close(devNull);
+    pid_ = startBackground({"xmessage", "-title", title, "-name", "otherwindow", "Another window"});
     if (pid_ > 0)
         window_ = XWindow::find("^" + title + "$", 10.0);
 }
 
-OtherWindow::~OtherWindow() {
-    if (pid_ > 0) {
-        ::kill(-pid_, SIGTERM);
-        waitOrKill(pid_, kTermGraceSeconds);
-    }
-}
+OtherWindow::~OtherWindow() { stopBackground(pid_); }
 
 // --- the game process --------------------------------------------------------------------
 

@@ -27,6 +27,13 @@ struct CommandResult {
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0,
                          bool withStderr = false);
 
+// Starts argv (looked up in PATH) in its own process group, with standard input and error on
+// /dev/null and standard output on stdoutFd (-1: /dev/null), for as long as the caller needs
+// it. -1 when it cannot start.
+pid_t startBackground(const std::vector<std::string>& argv, int stdoutFd = -1);
+// SIGTERM to its process group, SIGKILL if it has not gone within a second; reaps it.
+void stopBackground(pid_t pid);
+
 // How a child process ended.
 struct ExitStatus {
     bool exited = false;   // exited by itself with `code`
