@@ -106,8 +106,15 @@ bool measure(bool wakeOnInput, int clicks) {
     game->run();
     clicker.join();
 
-    std::printf("%-22s clicks %3zu  p50 %6.3f ms  p90 %6.3f ms  max %6.3f ms  lost %d  last FPS %d\n",
+    // A click that arrives while a frame is drawn waits for the frame either way; one that
+    // arrives during the wait between frames is what the two ways differ in.
+    size_t withinOneMs = 0;
+    for (double ms : latencies.ms)
+        withinOneMs += ms <= 1.0;
+    std::printf("%-22s clicks %3zu  within 1 ms %3.0f %%  p50 %6.3f ms  p90 %6.3f ms  max %6.3f ms  lost %d  "
+                "last FPS %d\n",
                 wakeOnInput ? "wait wakes on input:" : "blind sleep:", latencies.ms.size(),
+                latencies.ms.empty() ? 0.0 : 100.0 * withinOneMs / latencies.ms.size(),
                 bench::percentile(latencies.ms, 0.5), bench::percentile(latencies.ms, 0.9),
                 bench::percentile(latencies.ms, 1.0), latencies.lost, device->getVideoDriver()->getFPS());
     delete game;

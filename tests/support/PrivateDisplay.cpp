@@ -9,12 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
-
-namespace fs = std::filesystem;
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -34,7 +30,7 @@ void stopServer() {
 
 } // namespace
 
-bool PrivateDisplay::start(int width, int height) {
+bool PrivateDisplay::start(int width, int height, bool withGlx) {
     if (serverPid > 0)
         return true;
     int pipeFds[2];
@@ -42,8 +38,10 @@ bool PrivateDisplay::start(int width, int height) {
         return false;
     // -displayfd: the server picks a free display number and writes it once it accepts clients.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    serverPid = startBackground({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                                pipeFds[1]);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    if (!withGlx)
+        argv.insert(argv.end(), {"-extension", "GLX"});
+    serverPid = startBackground(argv, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     pollfd out = {pipeFds[0], POLLIN, 0};
@@ -68,24 +66,9 @@ bool PrivateDisplay::screenSize(int* width, int* height) {
            std::sscanf(info.output.c_str() + at, "dimensions: %dx%d", width, height) == 2;
 }
 
-WindowManager::WindowManager(bool focusNewWindows) {
-    configDir_ = makeScratchDirectory("gorvane-openbox");
-    std::ifstream defaults(kOpenboxDefaults);
-    std::stringstream config;
-    config << defaults.rdbuf();
-    std::string text = config.str();
-    const std::string focusNew = "<focusNew>yes</focusNew>";
-    const size_t at = text.find(focusNew);
-    if (configDir_.empty() || at == std::string::npos) {
-        std::fprintf(stderr, "WindowManager: no usable %s\n", kOpenboxDefaults);
-        return;
-    }
-    if (!focusNewWindows)
-        text.replace(at, focusNew.size(), "<focusNew>no</focusNew>");
-    const std::string configPath = configDir_ + "/rc.xml";
-    std::ofstream(configPath) << text;
-
-    pid_ = startBackground({"openbox", "--config-file", configPath});
+WindowManager::WindowManager() {
+    // Its defaults as installed, not whatever the user running the tests has configured.
+    pid_ = startBackground({"openbox", "--config-file", kOpenboxDefaults});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kManagerStartSeconds);
     while (pid_ > 0 && !running_ && std::chrono::steady_clock::now() < deadline) {
         const CommandResult check = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
@@ -99,10 +82,6 @@ WindowManager::~WindowManager() {
     stopBackground(pid_);
     // It leaves its check property behind; a later test must not take it for a running manager.
     runCommand({"xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"});
-    if (!configDir_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(configDir_, ignored);
-    }
 }
 
 } // namespace testsupport

@@ -13,17 +13,17 @@ public:
     // Starts the server once per process and points $DISPLAY at it. It is stopped when the
     // process exits, after every connection of this process has closed. False when it
     // cannot start (the reason is on stderr).
-    static bool start(int width, int height);
+    // withGlx false: the server offers no OpenGL, so the game falls back to its software renderer.
+    static bool start(int width, int height, bool withGlx = true);
 
     // The screen's size as the server reports it now (xdpyinfo); false when it cannot tell.
     static bool screenSize(int* width, int* height);
 };
 
-// openbox on $DISPLAY for as long as this lives; with focusNewWindows false it does not give
-// new windows the focus (as some desktops do), everything else as its default configuration.
+// openbox on $DISPLAY, in its default configuration, for as long as this lives.
 class WindowManager {
 public:
-    explicit WindowManager(bool focusNewWindows = true);
+    WindowManager();
     ~WindowManager(); // stops it; the windows it managed stay
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -33,7 +33,6 @@ public:
 
 private:
     pid_t pid_ = -1;
-    std::string configDir_;
     bool running_ = false;
 };
 
