@@ -103,7 +103,11 @@ bool measure(bool wakeOnInput, int clicks) {
     const unsigned long window = device->getVideoDriver()->getExposedVideoData().OpenGLLinux.X11Window;
     Latencies latencies;
     std::thread clicker([&] { latencies = clickAndMeasure(*game, window, clicks); });
+    const auto start = Clock::now();
+    const double cpuAtStart = bench::threadCpuSeconds();
     game->run();
+    const double cpu = bench::threadCpuSeconds() - cpuAtStart;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     clicker.join();
 
     // A click that arrives while a frame is drawn waits for the frame either way; one that
@@ -111,12 +115,12 @@ bool measure(bool wakeOnInput, int clicks) {
     size_t withinOneMs = 0;
     for (double ms : latencies.ms)
         withinOneMs += ms <= 1.0;
-    std::printf("%-22s clicks %3zu  within 1 ms %3.0f %%  p50 %6.3f ms  p90 %6.3f ms  max %6.3f ms  lost %d  "
-                "last FPS %d\n",
+    std::printf("%-21s clicks %zu, within 1 ms %3.0f %%, p50 %6.3f ms, p90 %6.3f ms, max %6.3f ms, lost %d, "
+                "main thread %.3f of a core, last FPS %d\n",
                 wakeOnInput ? "wait wakes on input:" : "blind sleep:", latencies.ms.size(),
                 latencies.ms.empty() ? 0.0 : 100.0 * withinOneMs / latencies.ms.size(),
                 bench::percentile(latencies.ms, 0.5), bench::percentile(latencies.ms, 0.9),
-                bench::percentile(latencies.ms, 1.0), latencies.lost, device->getVideoDriver()->getFPS());
+                bench::percentile(latencies.ms, 1.0), latencies.lost, cpu / wall, device->getVideoDriver()->getFPS());
     delete game;
     device->closeDevice();
     device->run();
