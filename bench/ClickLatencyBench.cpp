@@ -7,6 +7,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/ClickLatencyBench [clicks]
 #include "BenchSupport.h"
+#include "GameProcess.h"
 #include "platform/QuitSignals.h"
 #include "RecordingSoundEngine.h"
 #include "TestGame.h"
@@ -63,16 +64,8 @@ Latencies clickAndMeasure(TimedGame& game, unsigned long window, int clicks) {
         // Spread over the frame period and beyond, in a fixed order.
         std::this_thread::sleep_for(std::chrono::microseconds(3000 + (i * 7919) % 29000));
         const int before = game.handled;
-        XEvent press = {};
-        press.xbutton.type = ButtonPress;
-        press.xbutton.window = window;
-        press.xbutton.button = Button1;
-        press.xbutton.x = 512;
-        press.xbutton.y = 384;
-        press.xbutton.same_screen = True;
         const Clock::time_point sent = Clock::now();
-        XSendEvent(other, window, False, ButtonPressMask, &press);
-        XFlush(other);
+        testsupport::sendLeftButtonPress(other, window, 512, 384);
         const Clock::time_point deadline = sent + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(kClickTimeoutSeconds));
         while (game.handled == before && Clock::now() < deadline)

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,17 +53,14 @@ struct Screen {
     int white = 0;
     double whiteCentreX = 0; // where the white pixels above the lawn lie, on average
 
-    explicit Screen(Screenshot s) : shot(std::move(s)) {
+    explicit Screen(Screenshot s) : shot(std::move(s)), white(shot.count(isWhite)) {
         double sumX = 0;
         int aboveLawn = 0;
-        for (int y = 0; y < shot.height(); ++y)
+        for (int y = 0; y < std::min(kLawnTop, shot.height()); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 if (isWhite(shot.pixel(x, y))) {
-                    ++white;
-                    if (y < kLawnTop) {
-                        sumX += x;
-                        ++aboveLawn;
-                    }
+                    sumX += x;
+                    ++aboveLawn;
                 }
         whiteCentreX = aboveLawn ? sumX / aboveLawn : 0;
     }

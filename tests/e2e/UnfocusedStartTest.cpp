@@ -22,15 +22,7 @@ constexpr double kExitSeconds = 20.0;
 // The title's white start line and "Esc quits" at 1024x768; the room alone shows a few daisies.
 constexpr int kTitleWhite = 1000;
 
-int whitePixels(const Screenshot& shot) {
-    int white = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const irr::video::SColor c = shot.pixel(x, y);
-            white += c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235;
-        }
-    return white;
-}
+bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235; }
 
 TEST(UnfocusedStartTest, TheTitleShowsBeforeTheWindowIsFocused) {
     ASSERT_TRUE(testsupport::PrivateDisplay::start(1024, 768, false));
@@ -43,7 +35,7 @@ TEST(UnfocusedStartTest, TheTitleShowsBeforeTheWindowIsFocused) {
     int white = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
     for (int i = 0; white < kTitleWhite && std::chrono::steady_clock::now() < deadline; ++i) {
-        white = whitePixels(game.screenshot("unfocused-" + std::to_string(i) + ".png"));
+        white = game.screenshot("unfocused-" + std::to_string(i) + ".png").count(isWhite);
         if (white < kTitleWhite)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }

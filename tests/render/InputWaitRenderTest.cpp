@@ -2,6 +2,7 @@
 // the wait or was already read off the socket; without input, and in the blind mode, it lasts.
 // The bounds are loose on purpose (the shortest is five times the longest expected wake-up):
 // what is measured is whether the wait woke, not how fast (bench/ClickLatencyBench does that).
+#include "GameProcess.h"
 #include "TestDevices.h"
 #include "platform/InputWait.h"
 
@@ -23,14 +24,7 @@ constexpr double kShortWaitMs = 300.0;
 void pressButtonFromAnotherClient(unsigned long window) {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    XEvent press = {};
-    press.xbutton.type = ButtonPress;
-    press.xbutton.window = window;
-    press.xbutton.button = Button1;
-    press.xbutton.x = 100;
-    press.xbutton.y = 120;
-    press.xbutton.same_screen = True;
-    XSendEvent(other, window, False, ButtonPressMask, &press);
+    ASSERT_TRUE(testsupport::sendLeftButtonPress(other, window, 100, 120));
     XSync(other, False);
     XCloseDisplay(other);
 }

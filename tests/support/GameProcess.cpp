@@ -347,6 +347,19 @@ bool pressKey(const std::string& keyName) {
     return runCommand({"xdotool", "key", keyName}, kXdotoolTimeoutSeconds).ok();
 }
 
+bool sendLeftButtonPress(Display* from, unsigned long window, int x, int y) {
+    XEvent press = {};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.window = window;
+    press.xbutton.button = Button1;
+    press.xbutton.x = x;
+    press.xbutton.y = y;
+    press.xbutton.same_screen = True;
+    const bool sent = XSendEvent(from, window, False, ButtonPressMask, &press) != 0;
+    XFlush(from);
+    return sent;
+}
+
 bool pointerIsHidden() {
     Display* display = heldDisplay();
     if (!display)
