@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -39,6 +40,13 @@ inline irr::IrrlichtDevice* createBenchDevice(const char* program,
     device->getTimer()->setSpeed(0.0f);
     device->getTimer()->start();
     return device;
+}
+
+// CPU time the calling thread has used, seconds.
+inline double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 inline double percentile(std::vector<double> values, double p) {

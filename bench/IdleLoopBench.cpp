@@ -14,20 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 
 using namespace irr;
-
-namespace {
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
@@ -47,9 +36,9 @@ int main(int argc, char** argv) {
         std::raise(SIGTERM);
     });
     const auto start = std::chrono::steady_clock::now();
-    const double cpuAtStart = threadCpuSeconds();
+    const double cpuAtStart = bench::threadCpuSeconds();
     game->run(); // prints its "FPS: " lines as the game does
-    const double cpu = threadCpuSeconds() - cpuAtStart;
+    const double cpu = bench::threadCpuSeconds() - cpuAtStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stopper.join();
 

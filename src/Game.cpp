@@ -1,21 +1,20 @@
 #include "Game.h"
 
 #include "platform/HighScoreFile.h"
+#include "platform/InputWait.h"
 #include "platform/QuitSignals.h"
 #include "RoomGeometry.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 using namespace irr;
 
 namespace {
 
 constexpr double kFramePeriodMs = 1000.0 / 60.0;  // 16.666666666666668
-// The timer counts whole milliseconds: the loop sleeps to within this much of the gate,
+// The timer counts whole milliseconds: the loop waits to within this much of the gate,
 // then naps in short steps so that the frame starts on the same tick as before.
 constexpr double kCoarseSleepMarginMs = 1.0;
 constexpr double kNapMs = 0.1;
@@ -144,18 +143,18 @@ void Game::run() {
     totalTime = 0.0;
     lastFps = -1;
     lastFrameTime = device->getTimer()->getTime();
+    InputWait wait(device, wakeOnInput);
     while (device->run()) {
         if (QuitSignals::requested()) {
             device->closeDevice(); // as if the window had been closed
             break;
         }
         runOnce();
-        // Sleep between frames instead of spinning on run(): input waits in the window
-        // system's queue and is handled at the head of the next pass, as before.
+        // Wait between frames instead of spinning on run(); input that arrives meanwhile
+        // ends the wait, and the next pass hands it to OnEvent at once.
         const double left = msUntilNextFrame();
         if (left > 0.0)
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-                left > kCoarseSleepMarginMs + kNapMs ? left - kCoarseSleepMarginMs : kNapMs));
+            wait.upTo(left > kCoarseSleepMarginMs + kNapMs ? left - kCoarseSleepMarginMs : kNapMs);
     }
 }
 
@@ -172,25 +171,23 @@ double Game::msUntilNextFrame() {
 bool Game::runOnce() {
     ITimer* timer = device->getTimer();
 
-    // A new X11 window turns active only some time after it appears: wait for that, and
-    // end the program only when the window stops being active after it has been.
-    if (!windowIsActive()) {
-        if (windowWasActive) {
-            device->closeDevice();
-            if (!timer->isStopped())
-                timer->stop();
-        } else {
-            device->yield();
-        }
+    // A new X11 window turns active only some time after it appears, or, under some window
+    // managers, not before the player clicks it: draw meanwhile, and end the program only
+    // when the window stops being active after it has been.
+    if (windowIsActive()) {
+        windowWasActive = true;
+    } else if (windowWasActive) {
+        device->closeDevice();
+        if (!timer->isStopped())
+            timer->stop();
         return false;
     }
-    windowWasActive = true;
     if (timer->isStopped())
         timer->start();
 
     bool processed = false;
     const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // unsigned: survives the wrap
-    if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs && windowIsActive()) {
+    if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs) {
         processed = true;
         frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
 

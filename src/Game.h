@@ -89,6 +89,8 @@ public:
     int lastFps;             // -1 before the first frame-rate line
     irr::u32 lastFrameTime;  // timer ms after the previous processed frame's work
     bool windowWasActive;    // the window has been active at least once
+    // The wait between frames ends when input arrives on the display; false: a blind sleep.
+    bool wakeOnInput = true;
 
     std::string highScoreFile; // "woo.yay" in the working directory
 

@@ -1,6 +1,7 @@
 // Gorvane: start-up and shut-down. Everything the game needs is set up here, then the
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
+#include "platform/DesktopWindow.h"
 #include "platform/GamePaths.h"
 #include "LightAndCamera.h"
 #include "platform/MediaCheck.h"
@@ -49,7 +50,9 @@ IrrlichtDevice* createGameDevice() {
     SIrrlichtCreationParameters params;
     params.WindowSize = core::dimension2d<u32>(1024, 768);
     params.Bits = 32;
-    params.Fullscreen = true; // the engine falls back to a window where it cannot switch modes
+    // A window, made to cover the screen afterwards: the engine's full screen switches the
+    // screen's mode, and a crash would leave the desktop changed.
+    params.Fullscreen = false;
     params.Stencilbuffer = false;
     params.Vsync = false;
     params.EventReceiver = nullptr;
@@ -126,6 +129,11 @@ int main() {
         fail("cannot open media.zip in the current directory: start the game from its media "
              "folder (./play.sh builds it).");
     }
+    // Its icons come from the archive. Where the display gives no answer, play in the window.
+    DesktopWindow window(device);
+    window.nameToDesktop();
+    if (window.fillScreen() == DesktopWindow::FullScreen::NotPossible)
+        std::fprintf(stderr, "Gorvane: cannot cover the screen; playing in a 1024x768 window.\n");
     scene::ISceneManager* smgr = device->getSceneManager();
     device->getCursorControl()->setVisible(false);
     std::srand(launchSeed());

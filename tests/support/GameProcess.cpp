@@ -347,6 +347,19 @@ bool pressKey(const std::string& keyName) {
     return runCommand({"xdotool", "key", keyName}, kXdotoolTimeoutSeconds).ok();
 }
 
+bool sendLeftButtonPress(Display* from, unsigned long window, int x, int y) {
+    XEvent press = {};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.window = window;
+    press.xbutton.button = Button1;
+    press.xbutton.x = x;
+    press.xbutton.y = y;
+    press.xbutton.same_screen = True;
+    const bool sent = XSendEvent(from, window, False, ButtonPressMask, &press) != 0;
+    XFlush(from);
+    return sent;
+}
+
 bool pointerIsHidden() {
     Display* display = heldDisplay();
     if (!display)
@@ -385,24 +398,30 @@ std::string unusedDisplay() {
     }
 }
 
+pid_t startBackground(const std::vector<std::string>& argv, int stdoutFd) {
+    const int devNull = openDevNull();
+    const pid_t pid = spawn(argv, {}, "", devNull, stdoutFd >= 0 ? stdoutFd : devNull, devNull);
+    close(devNull);
+    return pid;
+}
+
+void stopBackground(pid_t pid) {
+    if (pid > 0) {
+        ::kill(-pid, SIGTERM);
+        waitOrKill(pid, kTermGraceSeconds);
+    }
+}
+
 OtherWindow::OtherWindow() {
     heldDisplay();
     static int count = 0;
     const std::string title = "Other window " + std::to_string(getpid()) + "-" + std::to_string(++count);
-    const int devNull = openDevNull();
-    pid_ = spawn({"xmessage", "-title", title, "-name", "otherwindow", "Another window"}, {}, "", devNull, devNull,
-                 devNull);
-    close(devNull);
+    pid_ = startBackground({"xmessage", "-title", title, "-name", "otherwindow", "Another window"});
     if (pid_ > 0)
         window_ = XWindow::find("^" + title + "$", 10.0);
 }
 
-OtherWindow::~OtherWindow() {
-    if (pid_ > 0) {
-        ::kill(-pid_, SIGTERM);
-        waitOrKill(pid_, kTermGraceSeconds);
-    }
-}
+OtherWindow::~OtherWindow() { stopBackground(pid_); }
 
 // --- the game process --------------------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay; // Xlib's Display
+
 namespace testsupport {
 
 // Result of a helper command such as xdotool.
@@ -26,6 +28,13 @@ struct CommandResult {
 // standard error too when withStderr is set (else that goes to this process's standard error).
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0,
                          bool withStderr = false);
+
+// Starts argv (looked up in PATH) in its own process group, with standard input and error on
+// /dev/null and standard output on stdoutFd (-1: /dev/null), for as long as the caller needs
+// it. -1 when it cannot start.
+pid_t startBackground(const std::vector<std::string>& argv, int stdoutFd = -1);
+// SIGTERM to its process group, SIGKILL if it has not gone within a second; reaps it.
+void stopBackground(pid_t pid);
 
 // How a child process ended.
 struct ExitStatus {
@@ -49,6 +58,14 @@ public:
     const std::string& path() const { return path_; }
     // Pixel at (x, y), y down; black outside the image.
     irr::video::SColor pixel(int x, int y) const;
+    // How many pixels of the whole image pass the test.
+    template <typename Test>
+    int count(Test test) const {
+        int n = 0;
+        for (irr::u32 argb : argb_)
+            n += test(irr::video::SColor(argb)) ? 1 : 0;
+        return n;
+    }
 
 private:
     std::string path_;
@@ -82,6 +99,9 @@ private:
 bool moveMouse(int x, int y);
 bool clickMouse(int button = 1);
 bool pressKey(const std::string& keyName); // xdotool key names: "Escape", "space", "a"
+// A left button press at (x, y) delivered to the window through the server by the given
+// connection, as input arrives (no XTEST: the pointer stays where it is). Sent, not waited for.
+bool sendLeftButtonPress(_XDisplay* from, unsigned long window, int x, int y);
 // Screenshot of the whole screen with ImageMagick's import; the pointer is never in it.
 Screenshot takeScreenshot(const std::string& pngPath);
 // True when the pointer currently shows no visible pixel (the window under it hid it).

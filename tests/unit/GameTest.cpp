@@ -313,10 +313,14 @@ TEST_F(GameTest, FirstActiveIterationWritesTheFrameRate) {
     EXPECT_EQ(log.rfind("FPS: ", 0), 0u) << log;
 }
 
-TEST_F(GameTest, WindowThatWasNeverActiveIsWaitedForAndOneThatLosesFocusEndsTheGame) {
+// Some window managers focus a new window only when the player clicks it: the title must
+// show before that.
+TEST_F(GameTest, WindowThatWasNeverActiveIsDrawnAndOneThatLosesFocusEndsTheGame) {
     game->active = false;
-    EXPECT_FALSE(frameAfter(100));
+    EXPECT_TRUE(frameAfter(100)) << "the title is drawn before the window is first active";
+    EXPECT_TRUE(frameAfter(100));
     EXPECT_TRUE(device->run()) << "a window not yet active must not end the program";
+    EXPECT_FALSE(device->getTimer()->isStopped());
 
     game->active = true;
     EXPECT_TRUE(frameAfter(100));

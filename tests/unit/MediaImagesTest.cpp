@@ -25,6 +25,9 @@ const PictureCase kPictures[] = {
     {"crosshair.tga", 0, 0, true},       {"bang.tga", 0, 0, false},
     {"shell.png", 0, 0, true},           {"shell2.png", 0, 0, true},
     {"splatscreen.png", 0, 0, true},
+    // The window's own icons (_NET_WM_ICON).
+    {"icon16.png", 16, 16, true},        {"icon32.png", 32, 32, true},
+    {"icon48.png", 48, 48, true},
 };
 
 class MediaImagesTest : public NullDeviceTest {

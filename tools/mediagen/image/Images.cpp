@@ -1,6 +1,7 @@
 // Every picture of the game and its desktop icons, painted from code with fixed seeds.
 #include "ImagePainters.h"
 #include "MediaOutput.h"
+#include "platform/WindowIcons.h"
 
 #include <functional>
 #include <string>
@@ -44,8 +45,12 @@ void generateImages(MediaOutput& out) {
     };
     for (const PictureAsset& asset : assets)
         asset.paint().save(out.driver(), out.archivePath(asset.name), kJpegQuality);
-    // Outside the archive: the desktop shows them, not the game.
+    // Outside the archive: the desktop shows them, not the game. The small ones for the
+    // game's own window go into the archive, where the game finds them.
     const ImageCanvas icon = paintIcon();
+    const auto iconAt = [&icon](int size) { return size == icon.width() ? icon : icon.downscaled(size, size); };
     for (int size : kIconSizes)
-        (size == icon.width() ? icon : icon.downscaled(size, size)).save(out.driver(), out.iconPath(size));
+        iconAt(size).save(out.driver(), out.iconPath(size));
+    for (int size : windowicons::kSizes)
+        iconAt(size).save(out.driver(), out.archivePath(windowicons::name(size)));
 }

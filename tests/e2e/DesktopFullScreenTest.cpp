@@ -1,0 +1,260 @@
+// The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager and under
+// openbox: the window covers the screen without changing its mode, is named to the desktop
+// (WM_CLASS, _NET_WM_PID, _NET_WM_ICON), shows the title without the test focusing it, starts
+// a game on a click in the middle and ends with status 0 after Escape twice.
+#include "GameProcess.h"
+#include "PrivateDisplay.h"
+
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testsupport::ExitStatus;
+using testsupport::GameProcess;
+using testsupport::Screenshot;
+using testsupport::WindowManager;
+using testsupport::XWindow;
+
+namespace {
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+// The 1024x768 picture at the largest 4:3 size that fits: 1440x1080 between two 240-pixel bars.
+constexpr int kBar = 240;
+
+constexpr double kStartSeconds = 40.0; // llvmpipe at 1920x1080 on a busy machine is slow
+constexpr double kScreenSeconds = 30.0;
+constexpr double kExitSeconds = 20.0;
+
+// Whole-screen counts of white, whatever the scale: the title's start line and its "Esc quits"
+// give thousands of pixels; in play only the crosshair and the daisies on the lawn are white.
+constexpr int kTitleWhite = 2000;
+constexpr int kNoTitleWhite = 1500;
+// Above the lawn (the same rows scaled or stretched): only the title's lines are white there.
+constexpr int kLawnTop = 800;
+
+bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235; }
+bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
+
+// What a screenshot of the whole screen shows.
+struct Screen {
+    Screenshot shot;
+    int white = 0;
+    double whiteCentreX = 0; // where the white pixels above the lawn lie, on average
+
+    explicit Screen(Screenshot s) : shot(std::move(s)), white(shot.count(isWhite)) {
+        double sumX = 0;
+        int aboveLawn = 0;
+        for (int y = 0; y < std::min(kLawnTop, shot.height()); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (isWhite(shot.pixel(x, y))) {
+                    sumX += x;
+                    ++aboveLawn;
+                }
+        whiteCentreX = aboveLawn ? sumX / aboveLawn : 0;
+    }
+    bool title() const { return white >= kTitleWhite; }
+    bool noTitle() const { return shot.valid() && white < kNoTitleWhite; }
+    std::string describe() const {
+        return shot.path() + ": white " + std::to_string(white) + " (centre x above the lawn " +
+               std::to_string(whiteCentreX) + ")";
+    }
+};
+
+// Screenshots until one shows what is asked for; the last one taken either way.
+Screen waitForScreen(GameProcess& game, const std::string& name, const std::function<bool(const Screen&)>& shows,
+                     double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (int i = 0;; ++i) {
+        Screen screen(game.screenshot(name + "-" + std::to_string(i) + ".png"));
+        if (shows(screen) || std::chrono::steady_clock::now() >= deadline || !game.running())
+            return screen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+// Properties of a window, read through a connection of the test's own.
+class WindowProperties {
+public:
+    explicit WindowProperties(unsigned long window) : display_(XOpenDisplay(nullptr)), window_(window) {}
+    ~WindowProperties() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool connected() const { return display_ != nullptr; }
+
+    // A format-32 property's values (as Xlib hands them over: C longs); empty when unset.
+    std::vector<long> values(const char* name, Atom type) const {
+        std::vector<long> result;
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window_, XInternAtom(display_, name, False), 0, 1L << 20, False, type,
+                               &actualType, &format, &count, &after, &data) == Success &&
+            actualType == type && format == 32)
+            result.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data)
+            XFree(data);
+        return result;
+    }
+    bool hasState(const char* state) const {
+        for (long atom : values("_NET_WM_STATE", XA_ATOM))
+            if (static_cast<Atom>(atom) == XInternAtom(display_, state, False))
+                return true;
+        return false;
+    }
+    std::string wmClass() const {
+        XClassHint hint = {};
+        if (!XGetClassHint(display_, window_, &hint))
+            return "";
+        const std::string text = std::string(hint.res_name) + "/" + hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return text;
+    }
+
+private:
+    Display* display_;
+    unsigned long window_;
+};
+
+struct Desktop {
+    const char* name;
+    bool windowManager;
+};
+
+void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+
+class DesktopFullScreenTest : public ::testing::TestWithParam<Desktop> {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(testsupport::PrivateDisplay::start(kScreenWidth, kScreenHeight));
+    }
+
+    // Starts the game, waits for its window to cover the screen; the window is not focused
+    // by the test.
+    void startCoveringTheScreen(GameProcess& game) {
+        ASSERT_TRUE(game.start());
+        window = game.findWindow(kStartSeconds);
+        ASSERT_TRUE(window.valid()) << "no window; the program " << game.lastExit().describe() << "; stderr "
+                                    << game.terminalStderr();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
+        int x = -1, y = -1, width = 0, height = 0;
+        while (window.geometry(&x, &y, &width, &height) &&
+               !(x == 0 && y == 0 && width == kScreenWidth && height == kScreenHeight) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(width, kScreenWidth);
+        EXPECT_EQ(height, kScreenHeight);
+        ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
+    }
+
+    XWindow window;
+};
+
+TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
+    const Desktop& desktop = GetParam();
+    std::unique_ptr<WindowManager> manager;
+    if (desktop.windowManager) {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
+    }
+    GameProcess game;
+    startCoveringTheScreen(game);
+    if (HasFatalFailure())
+        return;
+
+    const WindowProperties properties(window.id());
+    ASSERT_TRUE(properties.connected());
+    EXPECT_EQ(properties.hasState("_NET_WM_STATE_FULLSCREEN"), desktop.windowManager)
+        << "full screen is asked of the window manager, and only of one";
+    EXPECT_EQ(properties.wmClass(), "gorvane/Gorvane");
+    EXPECT_EQ(properties.values("_NET_WM_PID", XA_CARDINAL), std::vector<long>{game.pid()});
+    // The icon: 16, 32 and 48 pixels square, each width, height, then its ARGB pixels.
+    const std::vector<long> icon = properties.values("_NET_WM_ICON", XA_CARDINAL);
+    size_t at = 0;
+    for (long size : {16L, 32L, 48L}) {
+        ASSERT_LT(at + 1, icon.size()) << "no " << size << " px icon";
+        ASSERT_EQ(icon[at], size);
+        ASSERT_EQ(icon[at + 1], size);
+        const size_t pixels = at + 2;
+        at = pixels + static_cast<size_t>(size * size);
+        ASSERT_LE(at, icon.size());
+        // Xlib hands format-32 values over sign-extended: the alpha is the low word's top byte.
+        const auto alpha = [&icon](size_t i) { return (icon[i] & 0xFFFFFFFFL) >> 24; };
+        EXPECT_EQ(alpha(pixels), 0) << "a clear corner";
+        EXPECT_EQ(alpha(pixels + static_cast<size_t>(size / 2 * size + size / 2)), 255) << "an opaque middle";
+    }
+    EXPECT_EQ(at, icon.size());
+
+    int width = 0, height = 0;
+    ASSERT_TRUE(testsupport::PrivateDisplay::screenSize(&width, &height));
+    EXPECT_EQ(width, kScreenWidth) << "the screen's mode was changed";
+    EXPECT_EQ(height, kScreenHeight);
+
+    const Screen title = waitForScreen(game, "title", [](const Screen& s) { return s.title(); }, kScreenSeconds);
+    EXPECT_TRUE(title.title()) << "the title is not shown; " << title.describe();
+
+    ASSERT_TRUE(testsupport::moveMouse(kScreenWidth / 2, kScreenHeight / 2));
+    ASSERT_TRUE(testsupport::clickMouse());
+    const Screen playing = waitForScreen(game, "playing", [](const Screen& s) { return s.noTitle(); }, kScreenSeconds);
+    EXPECT_TRUE(playing.noTitle()) << "a click in the middle does not start a game; " << playing.describe();
+    EXPECT_TRUE(game.running());
+    EXPECT_TRUE(window.hasFocus()) << "playing, the window has the keyboard";
+
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    const Screen back = waitForScreen(game, "back", [](const Screen& s) { return s.title(); }, kScreenSeconds);
+    EXPECT_TRUE(back.title()) << "Escape does not lead back to the title; " << back.describe();
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    const ExitStatus status = game.waitForExit(kExitSeconds);
+    EXPECT_TRUE(status.exited && !status.timedOut && status.code == 0) << status.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFullScreenTest,
+                         ::testing::Values(Desktop{"NoWindowManager", false}, Desktop{"Openbox", true}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; });
+
+// The 1024x768 picture shown at 1440x1080 in the middle, black bars left and right.
+TEST_F(DesktopFullScreenTest, ThePictureIsScaledToFitBetweenBlackBars) {
+    GameProcess game;
+    startCoveringTheScreen(game);
+    if (HasFatalFailure())
+        return;
+    const Screen title = waitForScreen(game, "bars", [](const Screen& s) { return s.title(); }, kScreenSeconds);
+    ASSERT_TRUE(title.title()) << title.describe();
+
+    int barPixels = 0, blackBarPixels = 0, edgePixels = 0, blackEdgePixels = 0;
+    for (int y = 0; y < kScreenHeight; y += 9) {
+        for (int x : {0, kBar / 2, kBar - 1, kScreenWidth - kBar, kScreenWidth - kBar / 2, kScreenWidth - 1}) {
+            ++barPixels;
+            blackBarPixels += isBlack(title.shot.pixel(x, y));
+        }
+        // The picture's own edge columns show the room, never black.
+        for (int x : {kBar + 1, kScreenWidth - kBar - 2}) {
+            ++edgePixels;
+            blackEdgePixels += isBlack(title.shot.pixel(x, y));
+        }
+    }
+    EXPECT_EQ(blackBarPixels, barPixels) << "the bars are not black; " << title.describe();
+    EXPECT_EQ(blackEdgePixels, 0) << "the picture does not reach the bars; " << title.describe();
+    EXPECT_NEAR(title.whiteCentreX, kScreenWidth / 2.0, 20.0) << "the title is not centred; " << title.describe();
+
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
+}
+
+} // namespace

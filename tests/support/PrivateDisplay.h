@@ -1,0 +1,39 @@
+#pragma once
+// An X server of the test's own (Xvfb at a chosen size), made this process's $DISPLAY, so
+// everything the tests start (the game, xdotool, import) uses it; and optionally a window
+// manager on it. For desktop tests that need a screen other than the shared 1024x768 one.
+#include <sys/types.h>
+
+#include <string>
+
+namespace testsupport {
+
+class PrivateDisplay {
+public:
+    // Starts the server once per process and points $DISPLAY at it. It is stopped when the
+    // process exits, after every connection of this process has closed. False when it
+    // cannot start (the reason is on stderr).
+    // withGlx false: the server offers no OpenGL, so the game falls back to its software renderer.
+    static bool start(int width, int height, bool withGlx = true);
+
+    // The screen's size as the server reports it now (xdpyinfo); false when it cannot tell.
+    static bool screenSize(int* width, int* height);
+};
+
+// openbox on $DISPLAY, in its default configuration, for as long as this lives.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager(); // stops it; the windows it managed stay
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // It runs and has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    bool running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+} // namespace testsupport
