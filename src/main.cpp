@@ -68,10 +68,11 @@ bool preloadAssets(scene::ISceneManager* smgr, video::IVideoDriver* driver, gui:
     return true;
 }
 
-// Start-up and the game; the status to exit with. A quit signal before the game runs ends
-// the start quietly with status 0.
+// Start-up and the game; the status to exit with. A quit signal before the game's loop runs
+// ends the start quietly with status 0.
 int runGame(ErrorReport& report) {
     const bool quitSignalsCaught = QuitSignals::install();
+    QuitSignals::endAtOnce(true); // until the game's loop runs
     const GamePaths paths = GamePaths::forThisProcess();
     std::string pathError;
     if (!paths.enter(&pathError))
@@ -124,6 +125,7 @@ int runGame(ErrorReport& report) {
         addLightAndCamera(smgr);
         Game* game = new Game(device, soundEngine);
         game->highScoreFile = paths.userFile("woo.yay");
+        QuitSignals::endAtOnce(false); // the loop ends the game in order
         game->run();
         delete game;
     }

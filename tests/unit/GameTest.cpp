@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -185,6 +186,24 @@ TEST_F(GameTest, QuitSignalEndsTheLoopAtItsNextPass) {
     game->run(); // returns at once
     EXPECT_FALSE(device->run()) << "the device is closed";
     EXPECT_FALSE(fs::exists(scorePath()));
+}
+
+// During start-up a quit signal ends the process at once with status 0, whatever it was
+// doing; in a child, for each signal.
+TEST(QuitSignalsStartTest, DuringStartUpASignalEndsTheProcessWithStatusZero) {
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!QuitSignals::install())
+                _exit(2);
+            QuitSignals::endAtOnce(true);
+            std::raise(signal);
+            _exit(3); // not reached when the signal ended it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << ": " << status;
+    }
 }
 
 TEST_F(GameTest, EscapeDuringPlayReturnsToTheTitleWithoutAGameOver) {
