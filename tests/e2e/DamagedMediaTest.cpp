@@ -71,11 +71,9 @@ const std::string& generatedZip() {
     return bytes;
 }
 
-// The generated manifest with the line of `name` replaced by `line` (removed when empty).
+// The manifest among the members with the line of `name` replaced (removed when line is empty).
 void replaceManifestLine(ZipMembers& members, const std::string& name, const std::string& line) {
-    std::string& text = members[MediaManifest::kFileName];
-    const size_t at = text.find("\n" + name + " ") + 1;
-    text.replace(at, text.find('\n', at) + 1 - at, line.empty() ? "" : line + "\n");
+    members[MediaManifest::kFileName] = testsupport::withManifestLine(members[MediaManifest::kFileName], name, line);
 }
 
 const std::string kCap = std::to_string(GameAssets::kMaxFileBytes);

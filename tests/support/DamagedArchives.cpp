@@ -81,6 +81,11 @@ std::string withClaimedSize(const std::string& zip, const std::string& member, u
     return bytes;
 }
 
+std::string withManifestLine(const std::string& text, const std::string& name, const std::string& line) {
+    const size_t at = text.find("\n" + name + " ") + 1;
+    return text.substr(0, at) + (line.empty() ? "" : line + "\n") + text.substr(text.find('\n', at) + 1);
+}
+
 std::string emptyMembers(size_t count) {
     std::string locals, central;
     for (size_t i = 0; i < count; ++i) {

@@ -22,6 +22,8 @@ std::string truncated(const std::string& zip, size_t length);
 std::string randomAfterSignature(size_t bytes, unsigned seed);
 // Both headers of the member claim `size` bytes once inflated (the data stays as it was).
 std::string withClaimedSize(const std::string& zip, const std::string& member, uint32_t size);
+// A manifest's text with the line of `name` replaced by `line` (removed when line is empty).
+std::string withManifestLine(const std::string& text, const std::string& name, const std::string& line);
 // An archive of `count` empty stored members, written fast (no compression, no library).
 std::string emptyMembers(size_t count);
 

@@ -26,6 +26,20 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Runs body in a child whose stderr (the terminal) is the file `terminal`; the wait status.
+int inChild(const std::string& terminal, const std::function<void()>& body) {
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        body();
+        _exit(98); // the body ends the child itself
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
 struct Case {
     const char* name;
     std::function<int()> body;
@@ -48,20 +62,13 @@ TEST(ErrorReportTest, AnEscapingExceptionBecomesOneLineAndStatusOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string terminal = dir + "/terminal.txt", errlog = dir + "/errlog.txt";
-        std::fflush(stderr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int fd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, STDERR_FILENO);
+        const int status = inChild(terminal, [&] {
             ErrorReport report;
             if (!std::freopen(errlog.c_str(), "wt", stderr))
                 _exit(99);
             report.logsOpened();
-            const int status = report.guard(c.body);
-            std::exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            std::exit(report.guard(c.body));
+        });
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), c.status);
         EXPECT_EQ(slurp(terminal), c.line);
@@ -75,16 +82,10 @@ TEST(ErrorReportTest, BeforeTheLogsOnlyTheTerminal) {
     const std::string dir = testsupport::makeScratchDirectory("gorvane-report");
     ASSERT_FALSE(dir.empty());
     const std::string terminal = dir + "/terminal.txt";
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, STDERR_FILENO);
+    const int status = inChild(terminal, [] {
         ErrorReport report;
         report.failWithLine("Gorvane is already running here.");
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     // The report wrote it once, to the copy of the terminal, not twice through stderr.
     EXPECT_EQ(slurp(terminal), "Gorvane is already running here.\n");

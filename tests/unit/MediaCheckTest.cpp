@@ -32,12 +32,7 @@ std::string slurp(const fs::path& path) {
 
 void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// The line of the manifest text that starts with name replaced by `line` (removed when empty).
-std::string replaceLine(const std::string& text, const std::string& name, const std::string& line) {
-    const size_t at = text.find("\n" + name + " ") + 1;
-    const size_t end = text.find('\n', at) + 1;
-    return text.substr(0, at) + (line.empty() ? "" : line + "\n") + text.substr(end);
-}
+using testsupport::withManifestLine;
 
 // --- the manifest ------------------------------------------------------------------------
 
@@ -247,19 +242,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "is damaged: c.xml has CRC-32 320eba15, not 6c1c79f9; run ./play.sh to regenerate it."},
         DamagedArchive{"ManifestLeavesOutANeededFile",
                        [](const fs::path&, ZipMembers& m) {
-                           m[MediaManifest::kFileName] = replaceLine(m[MediaManifest::kFileName], "c.xml", "");
+                           m[MediaManifest::kFileName] = withManifestLine(m[MediaManifest::kFileName], "c.xml", "");
                        },
                        "is damaged: manifest.txt leaves out c.xml; run ./play.sh to regenerate it."},
         DamagedArchive{"ManifestClaimsGigabytes",
                        [](const fs::path&, ZipMembers& m) {
                            m[MediaManifest::kFileName] =
-                               replaceLine(m[MediaManifest::kFileName], "a.b3d", "a.b3d 4026531840 a684c7c6");
+                               withManifestLine(m[MediaManifest::kFileName], "a.b3d", "a.b3d 4026531840 a684c7c6");
                        },
                        "is damaged: manifest.txt gives a.b3d 4026531840 bytes, more than any media file (4096); "
                        "run ./play.sh to regenerate it."},
         DamagedArchive{"SoundListedHuge",
                        [](const fs::path&, ZipMembers& m) {
-                           m[MediaManifest::kFileName] = replaceLine(m[MediaManifest::kFileName], "sfx/one.wav",
+                           m[MediaManifest::kFileName] = withManifestLine(m[MediaManifest::kFileName], "sfx/one.wav",
                                                                      "sfx/one.wav 68719476736 a684c7c6");
                        },
                        "is damaged: manifest.txt gives sfx/one.wav 68719476736 bytes, more than any media file "
@@ -274,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path& a, ZipMembers& m) {
                            ZipMembers agreeing = m;
                            agreeing[MediaManifest::kFileName] =
-                               replaceLine(m[MediaManifest::kFileName], "a.b3d", "a.b3d 4026531840 a684c7c6");
+                               withManifestLine(m[MediaManifest::kFileName], "a.b3d", "a.b3d 4026531840 a684c7c6");
                            ASSERT_TRUE(testsupport::writeZip(a.string(), agreeing));
                            spit(a, testsupport::withClaimedSize(slurp(a), "a.b3d", 0xF0000000u));
                        },
