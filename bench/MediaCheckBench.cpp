@@ -1,7 +1,8 @@
 // The media check before the window opens: its time on the generated media, and on damaged
 // archives its verdict, time and peak memory, each judged in a child process under a 3 GB
 // address-space limit and killed after 20 s, as a player's start would be judged.
-// Run: build/bench/MediaCheckBench [runs]
+// Run: build/bench/MediaCheckBench [runs] [generated]   ("generated": only the first part,
+// e.g. to count its instructions under callgrind)
 #include "DamagedArchives.h"
 #include "platform/MediaCheck.h"
 #include "platform/MediaManifest.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     std::printf("generated media, %d checks: median %.1f ms, fastest %.1f, slowest %.1f\n", runs, ms[ms.size() / 2],
                 ms.front(), ms.back());
+    if (argc > 2 && std::string(argv[2]) == "generated")
+        return 0;
 
     const fs::path dir = "/tmp/gorvane-bench-" + std::to_string(getpid());
     fs::create_directories(dir);
