@@ -562,7 +562,12 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
 int Game::loadScore() { return HighScoreFile(highScoreFile).load(); }
 
 void Game::saveScore() {
-    const HighScoreFile::Saved saved = HighScoreFile(highScoreFile).save(score);
-    if (saved != HighScoreFile::Saved::Replaced && saved != HighScoreFile::Saved::InPlace)
-        std::printf("Warning: error saving high score.\n");
+    std::string reason;
+    const HighScoreFile::Saved saved = HighScoreFile(highScoreFile).save(score, &reason);
+    if (saved == HighScoreFile::Saved::Replaced || saved == HighScoreFile::Saved::InPlace)
+        return;
+    std::printf("Warning: error saving high score.\n");
+    // The why goes with the other problems, for the player to act on.
+    std::fprintf(stderr, "Gorvane: the high score %d was not saved in %s: %s; the old one stays.\n", score,
+                 highScoreFile.c_str(), reason.c_str());
 }

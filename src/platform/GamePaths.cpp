@@ -48,10 +48,10 @@ bool makeFolders(const std::string& path, mode_t mode, std::string* error) {
 
 } // namespace
 
-GamePaths GamePaths::choose(bool workingDirHasMedia, const std::string& dataDir, const char* xdgDataHome,
+GamePaths GamePaths::choose(bool hasDataDir, const std::string& dataDir, const char* xdgDataHome,
                             const char* home) {
     GamePaths paths;
-    if (workingDirHasMedia)
+    if (!hasDataDir)
         return paths;
     paths.installed_ = true;
     paths.dataDir_ = dataDir;
@@ -67,7 +67,8 @@ GamePaths GamePaths::forThisProcess() {
     std::error_code error;
     const fs::path binary = fs::read_symlink("/proc/self/exe", error);
     const std::string dataDir = error ? std::string() : dataDirBeside(binary.string(), GORVANE_DATA_FROM_BINARY);
-    return choose(fs::exists("media.zip", error), dataDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const bool hasDataDir = !dataDir.empty() && fs::is_directory(dataDir, error);
+    return choose(hasDataDir, dataDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 std::string GamePaths::dataDirBeside(const std::string& binary, const std::string& relative) {
@@ -83,11 +84,11 @@ std::string GamePaths::userDirForMessages() const { return installed_ ? userDir_
 bool GamePaths::enter(std::string* error) const {
     if (!installed_)
         return true;
-    // The media first: a start from the wrong folder creates nothing.
+    // The media first: a broken install creates nothing.
     std::error_code ignored;
     if (dataDir_.empty() || !fs::exists(dataDir_ + "/media.zip", ignored)) {
-        *error = "no media.zip in the current directory" +
-                 (dataDir_.empty() ? std::string() : " nor in the data folder " + dataDir_);
+        *error = "no media.zip in the data folder " + (dataDir_.empty() ? std::string("(none found)") : dataDir_) +
+                 ": install the game again";
         return false;
     }
     if (userDir_.empty()) {

@@ -1,19 +1,20 @@
 #pragma once
 // Where the game finds its media and keeps its own files.
 //
-// Started from a folder that holds media.zip (the developer's way, ./play.sh), everything
-// stays in that folder. An installed game reads media.zip and sfx/ from its data folder and
-// keeps woo.yay, log.txt and errlog.txt in the player's data folder, $XDG_DATA_HOME/gorvane
-// (~/.local/share/gorvane when that is unset). The game keeps its own relative paths
-// ("media.zip", "sfx/...", "woo.yay"): enter() makes them point to the right places.
+// An installed game, one whose data folder (../share/gorvane beside the binary) exists, reads
+// media.zip and sfx/ from that folder and keeps woo.yay, log.txt and errlog.txt in the
+// player's data folder, $XDG_DATA_HOME/gorvane (~/.local/share/gorvane when that is unset),
+// wherever it is started: a media.zip that happens to lie in the working folder is not its
+// own. Only a game without a data folder (the build tree, ./play.sh) uses the working folder
+// for everything. The game keeps its own relative paths ("media.zip", "sfx/...", "woo.yay"):
+// enter() makes them point to the right places.
 #include <string>
 
 class GamePaths {
 public:
-    // workingDirHasMedia: "media.zip" is in the current directory. dataDir: the installed
-    // data folder. xdgDataHome and home: the environment's values, null when unset; a
-    // relative or empty XDG_DATA_HOME counts as unset.
-    static GamePaths choose(bool workingDirHasMedia, const std::string& dataDir, const char* xdgDataHome,
+    // hasDataDir: the installed data folder dataDir exists. xdgDataHome and home: the
+    // environment's values, null when unset; a relative or empty XDG_DATA_HOME counts as unset.
+    static GamePaths choose(bool hasDataDir, const std::string& dataDir, const char* xdgDataHome,
                             const char* home);
     // The same from this process: its current directory, binary and environment.
     static GamePaths forThisProcess();
@@ -30,6 +31,8 @@ public:
     std::string userFile(const std::string& name) const;
     // The folder the player's files go to, for messages.
     std::string userDirForMessages() const;
+    // The lock file that keeps a second game out of the player's folder.
+    std::string lockFile() const { return userFile("gorvane.lock"); }
 
     // Installed: creates the player's folder (mode 0700, missing parents too) and makes the
     // data folder the current directory. False with the reason in *error. Not installed:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,10 +44,30 @@ bool readWhole(int fd, unsigned char bytes[kBytes]) {
     return true;
 }
 
-// One write of the 4 bytes, then fsync; closes fd. True when all of it reached the disk.
-bool writeSyncClose(int fd, const unsigned char bytes[kBytes]) {
-    const bool written = write(fd, bytes, kBytes) == kBytes && fsync(fd) == 0;
-    return close(fd) == 0 && written;
+// Why the last call failed, as the system says it.
+std::string lastError() { return std::strerror(errno); }
+
+// One write of the 4 bytes, cut to them, then fsync; closes fd. True when all of it reached
+// the disk; else the reason in *reason.
+bool writeSyncClose(int fd, const unsigned char bytes[kBytes], std::string* reason) {
+    // A full disk may take part of it; the next write then says why it took no more.
+    int written = 0;
+    while (written < kBytes) {
+        const ssize_t n = pwrite(fd, bytes + written, static_cast<size_t>(kBytes - written), written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<int>(n);
+    }
+    bool ok = written == kBytes && ftruncate(fd, kBytes) == 0 && fsync(fd) == 0;
+    if (!ok)
+        *reason = lastError();
+    if (close(fd) != 0 && ok) {
+        *reason = lastError();
+        ok = false;
+    }
+    return ok;
 }
 
 // The file that path really is: a symlink's target, else path itself. False for a symlink
@@ -76,36 +97,49 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Written to a temporary file beside the real one, synced, then renamed over it: a crash
-// at any point leaves either the old score or the new, never a torn file. mode: the bits
-// to keep, or -1 for a new file (the umask decides).
-bool replaceThroughTemporary(const std::string& real, const unsigned char bytes[kBytes], int mode) {
-    const std::string temporary = real + ".tmp";
-    // A symlink or a FIFO left in the temporary's place is never written through.
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0666);
-    if (fd < 0)
-        return false;
-    if (!isRegular(fd)) {
-        close(fd);
+// Written to a temporary file of its own beside the real one (mkstemp: two games never share
+// it), synced, then renamed over it: a crash at any point leaves either the old score or the
+// new, never a torn file, and a reader sees one whole file or the other. mode: the bits to
+// keep, or -1 for a new file (the umask decides, as for any file the game makes).
+bool replaceThroughTemporary(const std::string& real, const unsigned char bytes[kBytes], int mode,
+                             std::string* reason) {
+    std::string temporary = real + ".XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) {
+        *reason = lastError();
         return false;
     }
-    const bool modeKept = mode < 0 || fchmod(fd, static_cast<mode_t>(mode)) == 0;
-    const bool saved = writeSyncClose(fd, bytes) && modeKept && rename(temporary.c_str(), real.c_str()) == 0;
+    if (mode < 0) {
+        // mkstemp makes 0600; a new file gets what the umask allows, as fopen would give it.
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = static_cast<int>(0666 & ~mask);
+    }
+    bool saved = fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    if (!saved)
+        *reason = lastError();
+    saved = writeSyncClose(fd, bytes, reason) && saved;
+    if (saved && rename(temporary.c_str(), real.c_str()) != 0) {
+        *reason = lastError();
+        saved = false;
+    }
     if (!saved)
         unlink(temporary.c_str());
     return saved;
 }
 
-bool writeInPlace(const std::string& real, const unsigned char bytes[kBytes]) {
+bool writeInPlace(const std::string& real, const unsigned char bytes[kBytes], std::string* reason) {
     const int fd = open(real.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (!isRegular(fd)) {
-        close(fd);
+    if (fd < 0) {
+        *reason = lastError();
         return false;
     }
-    return writeSyncClose(fd, bytes);
+    if (!isRegular(fd)) {
+        close(fd);
+        *reason = "it is not a regular file";
+        return false;
+    }
+    return writeSyncClose(fd, bytes, reason);
 }
 
 } // namespace
@@ -121,30 +155,43 @@ int HighScoreFile::load() const {
     return whole ? decode(bytes) : 0; // a short file holds no score; later bytes are ignored
 }
 
-HighScoreFile::Saved HighScoreFile::save(int score) const {
+HighScoreFile::Saved HighScoreFile::save(int score, std::string* reason) const {
+    std::string ignored;
+    if (!reason)
+        reason = &ignored;
     std::string real;
-    if (!resolve(path_, &real))
+    if (!resolve(path_, &real)) {
+        *reason = "it is a link that leads nowhere";
         return Saved::Refused;
+    }
     struct stat st;
     const bool exists = stat(real.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
+    if (!exists && errno != ENOENT) {
+        *reason = lastError();
         return Saved::Failed;
+    }
     if (exists) {
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.st_mode)) {
+            *reason = "it is not a regular file";
             return Saved::Refused;
+        }
         // access() lets root write anything: a file with no write bit at all was made
         // read-only on purpose and keeps its value for everyone.
-        if (access(real.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (access(real.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            *reason = std::strerror(EACCES);
             return Saved::Refused;
+        }
     }
     unsigned char bytes[kBytes];
     encode(score, bytes);
     if (access(folderOf(real).c_str(), W_OK) == 0) {
         const int mode = exists ? static_cast<int>(st.st_mode & 0777) : -1;
-        return replaceThroughTemporary(real, bytes, mode) ? Saved::Replaced : Saved::Failed;
+        return replaceThroughTemporary(real, bytes, mode, reason) ? Saved::Replaced : Saved::Failed;
     }
     // The folder takes no temporary file, but the file itself may still be rewritten.
-    if (exists && writeInPlace(real, bytes))
-        return Saved::InPlace;
-    return Saved::Failed;
+    if (!exists) {
+        *reason = lastError(); // why the folder refused
+        return Saved::Failed;
+    }
+    return writeInPlace(real, bytes, reason) ? Saved::InPlace : Saved::Failed;
 }

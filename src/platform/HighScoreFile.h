@@ -14,13 +14,15 @@ public:
 
     // How the last save went, for the log and for tests.
     enum class Saved {
-        Replaced,  // through a temporary file beside the real file, renamed over it
-        InPlace,   // rewritten in place: its folder takes no new files, the file is writable
+        Replaced,  // through a temporary file of its own beside the real file, renamed over it
+        InPlace,   // rewritten in place and cut to 4 bytes: its folder takes no new files
         Refused,   // not a regular file, or read-only: left as it is
         Failed,    // the write itself went wrong; the old score is still whole
     };
     // Stores the score, crash-safe where the folder allows it; keeps the file's permission bits.
-    Saved save(int score) const;
+    // Anything but Replaced or InPlace leaves the old score whole and, when reason is given,
+    // puts there why ("No space left on device").
+    Saved save(int score, std::string* reason = nullptr) const;
 
     const std::string& path() const { return path_; }
 

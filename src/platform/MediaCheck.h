@@ -1,12 +1,16 @@
 #pragma once
-// Checks the media against the manifest that mediagen stores in the archive, before the game
-// window opens: a cut or missing mesh or font can hang or crash the engine's loaders, and a
-// missing picture leaves a thing invisible without a word. A damaged archive stops the game;
-// a damaged sound only silences that sound.
+// Judges the media before the engine's zip reader sees them: that reader trusts what an
+// archive claims, so damage can make it allocate gigabytes or scan for minutes. libzip opens
+// the archive with its consistency checks; then every file the game loads is read through a
+// small buffer, never past a fixed cap, and compared with the manifest that mediagen stores
+// in the archive. A damaged archive stops the game; a damaged sound only silences that
+// sound. The check polls QuitSignals and gives up at once when one has arrived.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class MediaManifest;
+struct zip;
 
 class MediaCheck {
 public:
@@ -17,25 +21,37 @@ public:
     };
 
     // archivePath: the media archive ("media.zip"); soundFolder: the folder of the sound
-    // files ("sfx"), which the manifest lists as "sfx/<file>".
+    // files ("sfx"), which the manifest lists as "sfx/<file>". required: what the game loads,
+    // named as in the manifest (GameAssets::names() for the game); maxFileBytes: no file may
+    // be larger.
+    MediaCheck(std::string archivePath, std::string soundFolder, std::vector<std::string> required,
+               uint64_t maxFileBytes);
+    // The game's own needs: GameAssets.
     MediaCheck(std::string archivePath, std::string soundFolder);
 
-    // Reads every member the manifest lists through the engine's own zip reader (on a NULL
-    // device of its own, so no window opens), then every sound file. False when the archive
-    // cannot be used; problem() then holds the one line for the player.
+    // False when the archive cannot be used (problem() holds the one line for the player)
+    // or when a quit signal arrived (interrupted()).
     bool run();
 
-    // Names the archive, the first bad member in manifest order and what to do.
+    // Names the archive, the first bad file in manifest order and what to do.
     const std::string& problem() const { return problem_; }
+    // A quit signal ended the check early; nothing was judged.
+    bool interrupted() const { return interrupted_; }
     // Filled by a run() that returned true; in manifest order.
     const std::vector<BadSound>& badSounds() const { return badSounds_; }
 
 private:
     bool failArchive(const std::string& what);
+    std::string judgeArchive(zip* archive, MediaManifest* manifest);
+    std::string judgeManifest(const MediaManifest& manifest) const;
     void checkSounds(const MediaManifest& manifest);
+    bool required(const std::string& name) const;
 
     std::string archivePath_;
     std::string soundFolder_;
+    std::vector<std::string> required_;
+    uint64_t maxFileBytes_;
     std::string problem_;
+    bool interrupted_ = false;
     std::vector<BadSound> badSounds_;
 };

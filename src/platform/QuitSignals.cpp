@@ -1,12 +1,19 @@
 #include "QuitSignals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
 volatile std::sig_atomic_t QuitSignals::requested_ = 0;
+volatile std::sig_atomic_t QuitSignals::endAtOnce_ = 0;
 
-void QuitSignals::onSignal(int) { requested_ = 1; } // nothing that is not async-signal-safe
+// Nothing that is not async-signal-safe.
+void QuitSignals::onSignal(int) {
+    requested_ = 1;
+    if (endAtOnce_)
+        _exit(0);
+}
 
 bool QuitSignals::install() {
     struct sigaction action = {};

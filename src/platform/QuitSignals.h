@@ -11,8 +11,12 @@ public:
     static bool requested() { return requested_ != 0; }
     // Forgets an earlier request (for tests).
     static void reset() { requested_ = 0; }
+    // While on, a quit signal ends the process at once with status 0. For start-up, which has
+    // nothing to save and whose engine and window-system set-up cannot poll the flag.
+    static void endAtOnce(bool atOnce) { endAtOnce_ = atOnce ? 1 : 0; }
 
 private:
     static void onSignal(int);
     static volatile std::sig_atomic_t requested_;
+    static volatile std::sig_atomic_t endAtOnce_;
 };

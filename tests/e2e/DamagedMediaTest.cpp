@@ -1,7 +1,11 @@
 // The real game started on damaged media: a damaged media.zip ends it before any window with
-// one line that names the archive, the first bad member and the remedy; a damaged sound file
-// costs only that sound, with one line in errlog.txt.
+// status 1 and one line that names the archive, the first bad member and the remedy, however
+// the archive is damaged and whatever its headers claim (the time each case takes is a hang
+// guard; bench/MediaCheckBench measures it); a damaged sound file costs only that sound, with
+// one line in errlog.txt.
+#include "DamagedArchives.h"
 #include "GameProcess.h"
+#include "platform/GameAssets.h"
 #include "platform/MediaManifest.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -57,6 +62,21 @@ std::string mediaZipWith(const std::function<void(ZipMembers&)>& change) {
     fs::remove(scratch);
     return bytes;
 }
+
+const std::string& generatedZip() {
+    static const std::string bytes = [] {
+        std::ifstream in(testsupport::mediaPath("media.zip"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }();
+    return bytes;
+}
+
+// The manifest among the members with the line of `name` replaced (removed when line is empty).
+void replaceManifestLine(ZipMembers& members, const std::string& name, const std::string& line) {
+    members[MediaManifest::kFileName] = testsupport::withManifestLine(members[MediaManifest::kFileName], name, line);
+}
+
+const std::string kCap = std::to_string(GameAssets::kMaxFileBytes);
 
 const std::string& generatedMember(const std::string& name) {
     static const ZipMembers members = testsupport::readZip(testsupport::mediaPath("media.zip"));
@@ -126,6 +146,42 @@ INSTANTIATE_TEST_SUITE_P(
                            return "is damaged: walls.b3d is 1000 bytes, not " +
                                   std::to_string(generatedMember("walls.b3d").size());
                        }},
+        DamagedArchive{"WallsClaimsGigabytes", false,
+                       [] { return testsupport::withClaimedSize(generatedZip(), "walls.b3d", 0xF0000000u); },
+                       [] {
+                           return "is damaged: walls.b3d is 4026531840 bytes, not " +
+                                  std::to_string(generatedMember("walls.b3d").size());
+                       }},
+        DamagedArchive{"WallsAndManifestClaimGigabytes", false,
+                       [] {
+                           return testsupport::withClaimedSize(
+                               mediaZipWith([](ZipMembers& m) {
+                                   replaceManifestLine(m, "walls.b3d", "walls.b3d 4026531840 00000000");
+                               }),
+                               "walls.b3d", 0xF0000000u);
+                       },
+                       [] {
+                           return "is damaged: manifest.txt gives walls.b3d 4026531840 bytes, more than any media "
+                                  "file (" + kCap + ")";
+                       }},
+        DamagedArchive{"ManifestLeavesOutCutWalls", false,
+                       [] {
+                           return mediaZipWith([](ZipMembers& m) {
+                               replaceManifestLine(m, "walls.b3d", "");
+                               m["walls.b3d"].resize(1000);
+                           });
+                       },
+                       [] { return std::string("is damaged: manifest.txt leaves out walls.b3d"); }},
+        DamagedArchive{"ShotSoundListedHuge", false,
+                       [] {
+                           return mediaZipWith([](ZipMembers& m) {
+                               replaceManifestLine(m, "sfx/shotgun2.wav", "sfx/shotgun2.wav 68719476736 00000000");
+                           });
+                       },
+                       [] {
+                           return "is damaged: manifest.txt gives sfx/shotgun2.wav 68719476736 bytes, more than "
+                                  "any media file (" + kCap + ")";
+                       }},
         DamagedArchive{"IntroGarbage", false,
                        [] { return mediaZipWith([](ZipMembers& m) { m["intro.png"] = garbledIntro(); }); },
                        [] {
@@ -133,6 +189,52 @@ INSTANTIATE_TEST_SUITE_P(
                                   crcText(generatedMember("intro.png"));
                        }}),
     [](const ::testing::TestParamInfo<DamagedArchive>& info) { return info.param.name; });
+
+// Damage whose line depends on where it hit: status 1 and one line that names the archive as
+// damaged, never an abort or a stall.
+struct Damage {
+    std::string name;
+    std::function<std::string()> bytes;
+};
+
+void PrintTo(const Damage& c, std::ostream* out) { *out << c.name; }
+
+class ArchiveDamageTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(ArchiveDamageTest, EndsWithStatusOneAndOneLine) {
+    GameProcess::Options options;
+    options.copyMediaZip = false;
+    options.env["DISPLAY"] = testsupport::unusedDisplay();
+    options.files["media.zip"] = GetParam().bytes();
+    GameProcess game(options);
+    ASSERT_TRUE(game.start());
+    const ExitStatus status = game.waitForExit(kCaseSeconds);
+    EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
+    const std::vector<std::string> said = lines(game.terminalStderr());
+    ASSERT_EQ(said.size(), 1u) << game.terminalStderr();
+    EXPECT_EQ(said[0].rfind("Gorvane: media.zip is damaged: ", 0), 0u) << said[0];
+    EXPECT_EQ(said[0].substr(said[0].size() - std::min(said[0].size(), kRemedy.size())), kRemedy) << said[0];
+    EXPECT_EQ(lines(game.readFile("errlog.txt")), said);
+}
+
+std::vector<Damage> damages() {
+    std::vector<Damage> all;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        all.push_back({"GarbledLocalHeaderSeed" + std::to_string(seed),
+                       [seed] { return testsupport::garbledLocalHeader(generatedZip(), seed); }});
+    for (int tenth : {1, 5, 9})
+        all.push_back({"TruncatedAtTenth" + std::to_string(tenth),
+                       [tenth] { return testsupport::truncated(generatedZip(), generatedZip().size() * tenth / 10); }});
+    all.push_back({"TruncatedByOneByte",
+                   [] { return testsupport::truncated(generatedZip(), generatedZip().size() - 1); }});
+    all.push_back({"RandomAfterSignatureSmall", [] { return testsupport::randomAfterSignature(4096, 3); }});
+    all.push_back({"RandomAfterSignature50MB", [] { return testsupport::randomAfterSignature(50u << 20, 3); }});
+    all.push_back({"FiftyThousandEmptyMembers", [] { return testsupport::emptyMembers(50000); }});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ArchiveDamageTest, ::testing::ValuesIn(damages()),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 // A garbage shot sound: the game plays, shots are silent, and errlog.txt holds one line
 // about it (had the game tried to play it, the sound engine would have added its own).

@@ -1,6 +1,7 @@
-// The game as a player installs it: started from a read-only folder that holds no media, it
-// reads its media from the installed data folder and keeps its logs and high score in
-// $XDG_DATA_HOME/gorvane, created private. Nothing is written where it was started.
+// The game as a player installs it: started from a read-only folder that holds no media, or
+// from one that holds somebody else's media.zip, it reads its media from the installed data
+// folder and keeps its logs and high score in $XDG_DATA_HOME/gorvane, created private.
+// Nothing is written where it was started.
 #include "GameProcess.h"
 #include "InstalledTree.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -144,4 +146,18 @@ TEST_F(InstalledGameTest, AFinishedGameLeavesTheHighScoreInThePlayersFolder) {
     const ExitStatus status = escapeToExit();
     EXPECT_TRUE(status.exited && status.code == 0 && !status.timedOut) << status.describe();
     EXPECT_TRUE(startDirIsEmpty());
+}
+
+// A downloads folder that happens to hold a media.zip of something else: the installed game
+// plays from its own data and leaves that folder exactly as it was.
+TEST_F(InstalledGameTest, AForeignMediaZipInTheStartFolderIsNeitherReadNorWrittenBeside) {
+    fs::permissions(startDir, fs::perms(0755));
+    const std::string foreign = "PK\x03\x04 not the game's media";
+    std::ofstream(startDir / "media.zip", std::ios::binary) << foreign;
+    ASSERT_TRUE(startToTitle()) << why();
+    const ExitStatus status = escapeToExit();
+    EXPECT_TRUE(status.exited && status.code == 0 && !status.timedOut) << status.describe();
+    EXPECT_NE(slurp(userDir / "log.txt").find("FPS: "), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(startDir), {}), 1) << "only the foreign media.zip";
+    EXPECT_EQ(slurp(startDir / "media.zip"), foreign);
 }

@@ -1,5 +1,5 @@
-// SIGTERM and SIGINT end the real game as closing its window does, on the title screen and
-// during play: status 0 within two seconds, and the high-score file untouched.
+// SIGTERM and SIGINT end the real game as closing its window does, during start-up, on the
+// title screen and during play: status 0 within two seconds, and the high-score file untouched.
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -89,5 +90,37 @@ INSTANTIATE_TEST_SUITE_P(Quit, QuitSignalsTest,
                                            Case{"TermDuringPlay", SIGTERM, true},
                                            Case{"IntDuringPlay", SIGINT, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A quit signal while the game is still starting (checking its media, opening its window,
+// preloading): it ends with status 0 within the same bound, leaving nothing half-done. The
+// signal goes once the logs are open, when the handlers are in place, after a spread of delays
+// that lands it in each phase of the start.
+class QuitDuringStartTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitDuringStartTest, EndsWithStatusZeroWithinTwoSeconds) {
+    GameProcess::Options options;
+    options.files["woo.yay"] = kStoredScore;
+    GameProcess game(options);
+    ASSERT_TRUE(game.start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!game.fileExists("log.txt") && game.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(game.fileExists("log.txt")) << game.lastExit().describe();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+    const bool framesBefore = game.readFile("log.txt").find("FPS: ") != std::string::npos;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
+    const ExitStatus status = game.waitForExit(kQuitSeconds);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    EXPECT_TRUE(status.exited && !status.timedOut && status.code == 0) << status.describe();
+    std::printf("signal %d ms after the logs opened (%s): ended after %.3f s\n", GetParam(),
+                framesBefore ? "already drawing" : "still starting", seconds);
+    EXPECT_EQ(game.readFile("woo.yay"), kStoredScore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, QuitDuringStartTest, ::testing::Values(0, 20, 100, 250, 500, 1000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "After" + std::to_string(info.param) + "ms";
+                         });
 
 } // namespace

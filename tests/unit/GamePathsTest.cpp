@@ -1,5 +1,6 @@
-// Where the game reads its media and keeps the high score and logs: the run directory when it
-// holds media.zip, else the installed data folder and the player's XDG data folder.
+// Where the game reads its media and keeps the high score and logs: the installed data folder
+// and the player's XDG data folder when the data folder exists, whatever the working folder
+// holds; the working folder only for a game without one.
 #include "platform/GamePaths.h"
 #include "GameProcess.h"
 
@@ -51,7 +52,7 @@ protected:
             fs::remove_all(scratch);
     }
     GamePaths installedWithXdg(const fs::path& xdg) const {
-        return GamePaths::choose(false, (scratch / "share/gorvane").string(), xdg.c_str(), "/nonexistent");
+        return GamePaths::choose(true, (scratch / "share/gorvane").string(), xdg.c_str(), "/nonexistent");
     }
     static mode_t modeOf(const fs::path& path) {
         struct stat info;
@@ -64,8 +65,8 @@ protected:
 
 } // namespace
 
-TEST(GamePathsChoiceTest, MediaInTheWorkingDirectoryKeepEverythingThere) {
-    const GamePaths paths = GamePaths::choose(true, kData, "/home/ann/data", "/home/ann");
+TEST(GamePathsChoiceTest, WithoutADataFolderEverythingStaysInTheWorkingFolder) {
+    const GamePaths paths = GamePaths::choose(false, kData, "/home/ann/data", "/home/ann");
     EXPECT_FALSE(paths.installed());
     for (const char* name : {"woo.yay", "log.txt", "errlog.txt"})
         EXPECT_EQ(paths.userFile(name), name);
@@ -78,7 +79,7 @@ TEST(GamePathsChoiceTest, MediaInTheWorkingDirectoryKeepEverythingThere) {
 TEST(GamePathsChoiceTest, InstalledGameKeepsItsFilesInTheXdgDataFolder) {
     for (const ChoiceCase& c : kChoices) {
         SCOPED_TRACE(c.name);
-        const GamePaths paths = GamePaths::choose(false, kData, c.xdgDataHome, c.home);
+        const GamePaths paths = GamePaths::choose(true, kData, c.xdgDataHome, c.home);
         EXPECT_TRUE(paths.installed());
         EXPECT_EQ(paths.dataDir(), kData);
         EXPECT_EQ(paths.userDir(), c.userDir);
@@ -132,10 +133,10 @@ TEST_F(GamePathsTest, EnterFailsWithAClearReasonAndStaysWhereItWas) {
     };
     const std::string data = (scratch / "share/gorvane").string();
     const Case cases[] = {
-        {"NoMediaInTheDataFolder", GamePaths::choose(false, (scratch / "empty").string(), nullptr, "/home/ann"),
-         "no media.zip"},
-        {"NoDataFolder", GamePaths::choose(false, "", nullptr, "/home/ann"), "no media.zip"},
-        {"NoHome", GamePaths::choose(false, data, nullptr, nullptr), "HOME"},
+        {"NoMediaInTheDataFolder", GamePaths::choose(true, (scratch / "empty").string(), nullptr, "/home/ann"),
+         "no media.zip in the data folder " + (scratch / "empty").string()},
+        {"NoDataFolder", GamePaths::choose(true, "", nullptr, "/home/ann"), "no media.zip"},
+        {"NoHome", GamePaths::choose(true, data, nullptr, nullptr), "HOME"},
         {"FileInTheWay", installedWithXdg(scratch / "file"), (scratch / "file").string()},
         {"FileWhereTheFolderGoes", installedWithXdg(scratch), "in the way"},
     };

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -184,6 +186,24 @@ TEST_F(GameTest, QuitSignalEndsTheLoopAtItsNextPass) {
     game->run(); // returns at once
     EXPECT_FALSE(device->run()) << "the device is closed";
     EXPECT_FALSE(fs::exists(scorePath()));
+}
+
+// During start-up a quit signal ends the process at once with status 0, whatever it was
+// doing; in a child, for each signal.
+TEST(QuitSignalsStartTest, DuringStartUpASignalEndsTheProcessWithStatusZero) {
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!QuitSignals::install())
+                _exit(2);
+            QuitSignals::endAtOnce(true);
+            std::raise(signal);
+            _exit(3); // not reached when the signal ended it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << ": " << status;
+    }
 }
 
 TEST_F(GameTest, EscapeDuringPlayReturnsToTheTitleWithoutAGameOver) {
@@ -559,7 +579,8 @@ TEST_F(GameTest, HighScoreIsStoredAsFourLittleEndianBytesOnlyWhenBeaten) {
     endGameWithScore(1000);
     EXPECT_EQ(text(game->gameOverElements[1]), "Game Over!! You scored");
     EXPECT_EQ(game->loadScore(), 1000);
-    EXPECT_FALSE(fs::exists(scorePath() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(scorePath()).parent_path()), {}), 1)
+        << "no temporary file left beside it";
 }
 
 TEST_F(GameTest, NegativeStoredScoreIsBeatenByZero) {
@@ -578,15 +599,35 @@ TEST_F(GameTest, ShortOrLongFilesReadAsExpected) {
 }
 
 TEST_F(GameTest, UnwritableHighScoreKeepsItsValueAndLogsAWarning) {
-    // A folder in the way of the temporary file: the write cannot even start.
+    // A file size limit of 2 bytes: the write cannot be finished; errlog.txt gets the reason.
     writeBytes(scorePath(), {0x64, 0, 0, 0});
-    fs::create_directory(scorePath() + ".tmp");
     game->score = 500;
+    rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit tiny{2, before.rlim_max};
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    // stderr into a pipe, which the limit does not touch (a capture file would be cut short).
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
     ::testing::internal::CaptureStdout();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     game->saveScore();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    close(errPipe[1]);
+    char said[512] = {};
+    (void)!read(errPipe[0], said, sizeof said - 1);
+    close(errPipe[0]);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: error saving high score.\n");
+    EXPECT_EQ(std::string(said),
+              "Gorvane: the high score 500 was not saved in " + scorePath() + ": File too large; the old one stays.\n");
     EXPECT_EQ(game->loadScore(), 100) << "an interrupted write leaves the old score whole";
-    fs::remove(scorePath() + ".tmp");
 
     // A read-only "woo.yay" keeps its value too, even for root, who could write it.
     fs::permissions(scorePath(), fs::perms::owner_read);

@@ -8,11 +8,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -134,8 +138,7 @@ TEST(HighScoreFileTest, UnusualRunDirectories) {
              EXPECT_TRUE(fs::is_symlink(dir / "woo.yay"));
              EXPECT_EQ(fs::read_symlink(dir / "woo.yay"), "keep/real.yay");
              EXPECT_EQ(bytesOf(dir / "keep" / "real.yay"), kFiveHundred);
-             EXPECT_FALSE(fs::exists(dir / "keep" / "real.yay.tmp"));
-             EXPECT_FALSE(fs::exists(dir / "woo.yay.tmp"));
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir / "keep"), {}), 1) << "no temporary file left";
          }},
         {"read-only folder, writable file: saved in place",
          [&](const fs::path& dir) {
@@ -149,11 +152,17 @@ TEST(HighScoreFileTest, UnusualRunDirectories) {
              EXPECT_EQ(inodeOf(dir / "woo.yay"), inPlaceInode) << "the same file, not a new one";
          },
          true},
+        {"read-only folder, longer writable file: cut to 4 bytes in place",
+         [](const fs::path& dir) {
+             writeFile(dir / "woo.yay", kHundred + "trailing bytes", fs::perms(0644));
+             fs::permissions(dir, fs::perms(0555));
+         },
+         100, Saved::InPlace, [](const fs::path& dir) { EXPECT_EQ(bytesOf(dir / "woo.yay"), kFiveHundred); }, true},
         {"read-only file: kept",
          [](const fs::path& dir) { writeFile(dir / "woo.yay", kHundred, fs::perms(0444)); }, 100, Saved::Refused,
          [](const fs::path& dir) {
              EXPECT_EQ(bytesOf(dir / "woo.yay"), kHundred);
-             EXPECT_FALSE(fs::exists(dir / "woo.yay.tmp"));
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
          }},
         {"mode 0600 kept after a save",
          [](const fs::path& dir) { writeFile(dir / "woo.yay", kHundred, fs::perms(0600)); }, 100, Saved::Replaced,
@@ -180,6 +189,103 @@ TEST(HighScoreFileTest, UnusualRunDirectories) {
             std::printf("skipped: cannot drop root's privileges for %s\n", c.name);
         }
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+}
+
+// Two games saving and one reading, each in a loop: a reader only ever finds a whole file of
+// 4 bytes holding one of the scores written, and no temporary file is left behind.
+TEST(HighScoreFileTest, TwoWritersAndAReaderNeverSeeATornFile) {
+    constexpr double kLoopSeconds = 0.5;
+    char pattern[] = "/tmp/gorvane-race-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string path = (dir / "woo.yay").string();
+    ASSERT_EQ(HighScoreFile(path).save(1), Saved::Replaced);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLoopSeconds);
+            int failures = 0;
+            for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+                failures += HighScoreFile(path).save(1000 * (w + 1) + i % 1000) != Saved::Replaced;
+            _exit(failures == 0 ? 0 : 1);
+        }
+    }
+    int reads = 0, torn = 0, foreign = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLoopSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        struct stat st;
+        unsigned char bytes[8];
+        const ssize_t n = fd >= 0 && fstat(fd, &st) == 0 ? read(fd, bytes, sizeof bytes) : -1;
+        if (fd >= 0)
+            close(fd);
+        ++reads;
+        if (n != 4 || st.st_size != 4) {
+            ++torn;
+            continue;
+        }
+        const int value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+        foreign += !(value == 1 || (value >= 1000 && value < 3000));
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    EXPECT_GT(reads, 100);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(foreign, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
+    fs::remove_all(dir);
+}
+
+// A disk that takes no more: the save fails with the system's reason and the old score stays.
+// In a child: the file size limit, or a full 4 KiB tmpfs where this user may mount one.
+TEST(HighScoreFileTest, AFullDiskKeepsTheOldScoreAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool tmpfs;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"file size limit", false, "File too large"},
+                          Case{"full tmpfs", true, "No space left on device"}}) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/gorvane-full-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        if (c.tmpfs && mount("gorvane-test", dir.c_str(), "tmpfs", 0, "size=4k") != 0) {
+            std::printf("skipped: cannot mount a tmpfs here (%s)\n", std::strerror(errno));
+            fs::remove_all(dir);
+            continue;
+        }
+        writeFile(dir / "woo.yay", kHundred, fs::perms(0644)); // fills the tmpfs's one page
+        int results[2];
+        ASSERT_EQ(pipe(results), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing
+            const rlimit limit{2, 2};
+            if (!c.tmpfs)
+                setrlimit(RLIMIT_FSIZE, &limit);
+            std::string reason;
+            const Saved saved = HighScoreFile((dir / "woo.yay").string()).save(500, &reason);
+            reason = std::to_string(static_cast<int>(saved)) + " " + reason;
+            (void)!write(results[1], reason.data(), reason.size());
+            _exit(0);
+        }
+        close(results[1]);
+        char said[256] = {};
+        (void)!read(results[0], said, sizeof said - 1);
+        close(results[0]);
+        waitpid(child, nullptr, 0);
+        EXPECT_EQ(std::string(said), std::to_string(static_cast<int>(Saved::Failed)) + " " + c.reason);
+        EXPECT_EQ(bytesOf(dir / "woo.yay"), kHundred);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
+        if (c.tmpfs)
+            umount(dir.c_str());
         fs::remove_all(dir);
     }
 }

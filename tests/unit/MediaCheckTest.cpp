@@ -1,11 +1,15 @@
 // The media manifest and the start-up check of media.zip and sfx/ against it, on small
 // fixture archives packed in each test.
+#include "DamagedArchives.h"
+#include "platform/GameAssets.h"
 #include "platform/MediaCheck.h"
 #include "platform/MediaManifest.h"
+#include "platform/QuitSignals.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +31,8 @@ std::string slurp(const fs::path& path) {
 }
 
 void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+using testsupport::withManifestLine;
 
 // --- the manifest ------------------------------------------------------------------------
 
@@ -116,7 +122,11 @@ TEST(GeneratedMediaTest, ManifestListsEveryFileAndTheCheckPasses) {
 }
 
 // A run directory as mediagen leaves it, in miniature: three members and two sounds (in a
-// folder not named sfx, to show the folder is the caller's), all listed in the manifest.
+// folder not named sfx, to show the folder is the caller's), all listed in the manifest and
+// all needed, with a cap of 4096 bytes a file.
+const std::vector<std::string> kRequired = {"a.b3d", "b.png", "c.xml", "sfx/one.wav", "sfx/two.ogg"};
+constexpr uint64_t kCap = 4096;
+
 class MediaCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,7 +148,12 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     std::string archive() const { return (dir / "media.zip").string(); }
-    MediaCheck check() const { return MediaCheck(archive(), (dir / "sounds").string()); }
+    MediaCheck check() const { return MediaCheck(archive(), (dir / "sounds").string(), kRequired, kCap); }
+    // Packs the members, then damages the archive's bytes.
+    void packAndDamage(const ZipMembers& packed, const std::function<std::string(const std::string&)>& damage) {
+        ASSERT_TRUE(testsupport::writeZip(archive(), packed));
+        spit(archive(), damage(slurp(archive())));
+    }
     void repack(const std::function<void(ZipMembers&)>& damage) {
         ZipMembers changed = members;
         damage(changed);
@@ -225,6 +240,50 @@ INSTANTIATE_TEST_SUITE_P(
                        "is damaged: a.b3d is 1000 bytes, not 3000; run ./play.sh to regenerate it."},
         DamagedArchive{"MemberAltered", [](const fs::path&, ZipMembers& m) { m["c.xml"] = "<FONT/>"; },
                        "is damaged: c.xml has CRC-32 320eba15, not 6c1c79f9; run ./play.sh to regenerate it."},
+        DamagedArchive{"ManifestLeavesOutANeededFile",
+                       [](const fs::path&, ZipMembers& m) {
+                           m[MediaManifest::kFileName] = withManifestLine(m[MediaManifest::kFileName], "c.xml", "");
+                       },
+                       "is damaged: manifest.txt leaves out c.xml; run ./play.sh to regenerate it."},
+        DamagedArchive{"ManifestClaimsGigabytes",
+                       [](const fs::path&, ZipMembers& m) {
+                           m[MediaManifest::kFileName] =
+                               withManifestLine(m[MediaManifest::kFileName], "a.b3d", "a.b3d 4026531840 a684c7c6");
+                       },
+                       "is damaged: manifest.txt gives a.b3d 4026531840 bytes, more than any media file (4096); "
+                       "run ./play.sh to regenerate it."},
+        DamagedArchive{"SoundListedHuge",
+                       [](const fs::path&, ZipMembers& m) {
+                           m[MediaManifest::kFileName] = withManifestLine(m[MediaManifest::kFileName], "sfx/one.wav",
+                                                                     "sfx/one.wav 68719476736 a684c7c6");
+                       },
+                       "is damaged: manifest.txt gives sfx/one.wav 68719476736 bytes, more than any media file "
+                       "(4096); run ./play.sh to regenerate it."},
+        DamagedArchive{"DirectoryClaimsGigabytes",
+                       [](const fs::path& a, ZipMembers& m) {
+                           ASSERT_TRUE(testsupport::writeZip(a.string(), m));
+                           spit(a, testsupport::withClaimedSize(slurp(a), "a.b3d", 0xF0000000u));
+                       },
+                       "is damaged: a.b3d is 4026531840 bytes, not 3000; run ./play.sh to regenerate it."},
+        DamagedArchive{"DirectoryAndManifestClaimGigabytes",
+                       [](const fs::path& a, ZipMembers& m) {
+                           ZipMembers agreeing = m;
+                           agreeing[MediaManifest::kFileName] =
+                               withManifestLine(m[MediaManifest::kFileName], "a.b3d", "a.b3d 4026531840 a684c7c6");
+                           ASSERT_TRUE(testsupport::writeZip(a.string(), agreeing));
+                           spit(a, testsupport::withClaimedSize(slurp(a), "a.b3d", 0xF0000000u));
+                       },
+                       "is damaged: manifest.txt gives a.b3d 4026531840 bytes, more than any media file (4096); "
+                       "run ./play.sh to regenerate it."},
+        DamagedArchive{"TwoMembersUnderOneName", // the engine ignores folders and case
+                       [](const fs::path&, ZipMembers& m) { m["other/A.B3D"] = "another"; },
+                       "is damaged: a.b3d is in it 2 times; run ./play.sh to regenerate it."},
+        DamagedArchive{"TooManyMembers",
+                       [](const fs::path& a, ZipMembers&) {
+                           spit(a, testsupport::emptyMembers(GameAssets::kMaxArchiveMembers + 1));
+                       },
+                       "is damaged: it claims 1001 members, more than the game's media could hold (1000); run "
+                       "./play.sh to regenerate it."},
         DamagedArchive{"FirstBadInManifestOrder",
                        [](const fs::path&, ZipMembers& m) {
                            m.erase("c.xml");
@@ -250,10 +309,10 @@ TEST_F(MediaCheckTest, AMemberThatDoesNotDecompressIsCaught) {
         std::string bytes;
         std::string problem;
     } cases[] = {
-        // A deflate block of the reserved type: the engine's reader hands back wrong bytes.
-        {"bad deflate data", data, std::string(8, '\xff'), "a.b3d has CRC-32 "},
-        // Compression method 97, which no reader knows: the engine's reader gives no file.
-        {"unknown method", header + 8, std::string("\x61\x00", 2), "a.b3d cannot be read; "},
+        // A deflate block of the reserved type: inflating it fails.
+        {"bad deflate data", data, std::string(8, '\xff'), "a.b3d cannot be read: "},
+        // Compression method 97 in the local header only: it disagrees with the directory.
+        {"unknown method", header + 8, std::string("\x61\x00", 2), "its directory and its members disagree; "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +335,10 @@ TEST_F(MediaCheckTest, BadSoundsAreListedAndTheArchiveStillPasses) {
         {"folder", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }, "sfx/one.wav is missing"},
         {"cut", [](const fs::path& f) { spit(f, "first"); }, "sfx/one.wav is 5 bytes, not 11"},
         {"garbage", [](const fs::path& f) { spit(f, "FIRST SOUND"); }, "sfx/one.wav has CRC-32 "},
+        // Its size comes from the file system; nothing of it is read.
+        {"sparse 64 GiB", [](const fs::path& f) { fs::resize_file(f, 64ull << 30); },
+         "sfx/one.wav is 68719476736 bytes, not 11"},
+        {"FIFO", [](const fs::path& f) { fs::remove(f); mkfifo(f.c_str(), 0600); }, "sfx/one.wav is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +363,83 @@ TEST_F(MediaCheckTest, BadSoundsAreListedAndTheArchiveStillPasses) {
     ASSERT_EQ(media.badSounds().size(), 2u);
     EXPECT_EQ(media.badSounds()[0].name, "sfx/one.wav");
     EXPECT_EQ(media.badSounds()[1].name, "sfx/two.ogg");
+}
+
+// Sounds the manifest lists but the game does not play are not looked at.
+TEST_F(MediaCheckTest, OnlyWhatTheGameLoadsIsRequiredAndRead) {
+    fs::remove(dir / "sounds" / "two.ogg");
+    repack([](ZipMembers& m) { m["c.xml"] = "<FONT/>"; });
+    MediaCheck media(archive(), (dir / "sounds").string(), {"a.b3d", "b.png", "sfx/one.wav"}, kCap);
+    EXPECT_TRUE(media.run()) << media.problem();
+    EXPECT_TRUE(media.badSounds().empty());
+}
+
+TEST_F(MediaCheckTest, AQuitSignalEndsTheCheckWithoutAVerdict) {
+    ASSERT_TRUE(QuitSignals::install());
+    ASSERT_EQ(raise(SIGTERM), 0);
+    MediaCheck media = check();
+    EXPECT_FALSE(media.run());
+    EXPECT_TRUE(media.interrupted());
+    EXPECT_EQ(media.problem(), "");
+    QuitSignals::reset();
+    EXPECT_TRUE(media.run()) << media.problem();
+    EXPECT_FALSE(media.interrupted());
+}
+
+// The generated media.zip, damaged as disks and downloads damage files: every copy is refused
+// with one line naming the archive, and nothing aborts or allocates what a header claims.
+class GeneratedMediaDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("gorvane-damage-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        generated = slurp(testsupport::mediaPath("media.zip"));
+        ASSERT_GT(generated.size(), 1000u);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string judge(const std::string& bytes) {
+        spit(dir / "media.zip", bytes);
+        MediaCheck media((dir / "media.zip").string(), testsupport::mediaPath("sfx"));
+        EXPECT_FALSE(media.run());
+        return media.problem();
+    }
+    void expectDamaged(const std::string& problem) {
+        const std::string start = (dir / "media.zip").string() + " is damaged: ";
+        EXPECT_EQ(problem.rfind(start, 0), 0u) << problem;
+        EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    }
+    fs::path dir;
+    std::string generated;
+};
+
+TEST_F(GeneratedMediaDamageTest, GarbageInTheLocalHeadersOfSeededMembers) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expectDamaged(judge(testsupport::garbledLocalHeader(generated, seed)));
+    }
+}
+
+TEST_F(GeneratedMediaDamageTest, TruncatedAtASpreadOfOffsets) {
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        SCOPED_TRACE(tenth);
+        expectDamaged(judge(testsupport::truncated(generated, generated.size() * tenth / 10)));
+    }
+    expectDamaged(judge(testsupport::truncated(generated, generated.size() - 1)));
+}
+
+TEST_F(GeneratedMediaDamageTest, RandomBytesAfterAZipSignature) {
+    for (size_t bytes : {size_t(100), size_t(4) << 20, size_t(50) << 20}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(judge(testsupport::randomAfterSignature(bytes, 5)),
+                  (dir / "media.zip").string() + " is damaged: it is not a zip archive; run ./play.sh to regenerate it.");
+    }
+}
+
+TEST_F(GeneratedMediaDamageTest, AMemberClaimingGigabytes) {
+    const std::string walls = std::to_string(testsupport::readZip(testsupport::mediaPath("media.zip"))["walls.b3d"].size());
+    EXPECT_EQ(judge(testsupport::withClaimedSize(generated, "walls.b3d", 0xF0000000u)),
+              (dir / "media.zip").string() + " is damaged: walls.b3d is 4026531840 bytes, not " + walls +
+                  "; run ./play.sh to regenerate it.");
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The one line a game that cannot go on leaves for the player: on the terminal it was
+// started from and, once the logs are open, in errlog.txt. Also the last net under start-up
+// and play: an exception that escapes becomes such a line and exit status 1, not an abort.
+#include <functional>
+#include <string>
+
+class ErrorReport {
+public:
+    ErrorReport();  // keeps the terminal (stderr as it is now) before the logs take it over
+    ~ErrorReport();
+    ErrorReport(const ErrorReport&) = delete;
+    ErrorReport& operator=(const ErrorReport&) = delete;
+
+    // From now on stderr is errlog.txt, and lines go there too.
+    void logsOpened() { logsOpen_ = true; }
+
+    // The line as it is, to both places.
+    void line(const std::string& text);
+    // "Gorvane: <message>" to both places, then exit status 1.
+    [[noreturn]] void fail(const std::string& message);
+    // The line as it is, then exit status 1.
+    [[noreturn]] void failWithLine(const std::string& text);
+
+    // Runs body and gives its status; an exception escaping it ends the program through fail().
+    int guard(const std::function<int()>& body);
+
+private:
+    int terminal_ = -1;
+    bool logsOpen_ = false;
+};
