@@ -1,5 +1,7 @@
 #include "Synth.h"
 
+#include "sound/TruePeak.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -168,14 +170,31 @@ float peakOf(const Buffer& buffer) {
     return peak;
 }
 
-void normalisePeak(Buffer& buffer, double peakDb) {
-    const float peak = peakOf(buffer);
-    if (peak <= 0.0f)
+void normaliseTruePeak(Buffer& buffer, double peakDb) {
+    const double peak = sound::truePeak(buffer);
+    if (peak <= 0.0)
         return;
     const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0) / peak);
     for (float& sample : buffer)
         sample *= gain;
 }
+
+namespace {
+// The last of `laps` runs of the filter over the buffer; the runs before only settle it.
+void highPass(Buffer& buffer, int laps) {
+    Biquad filter;
+    filter.setHighpass(kDcCutHz, 0.7071067811865476); // Butterworth: flat above the cut
+    for (int lap = 1; lap < laps; ++lap)
+        for (float sample : buffer)
+            filter.process(sample);
+    for (float& sample : buffer)
+        sample = filter.process(sample);
+}
+} // namespace
+
+void removeDc(Buffer& buffer) { highPass(buffer, 1); }
+
+void removeDcFromLoop(Buffer& loop) { highPass(loop, 2); }
 
 void fadeEdges(Buffer& buffer, double fadeInSeconds, double fadeOutSeconds) {
     const std::size_t count = buffer.size();
