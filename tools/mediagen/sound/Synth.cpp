@@ -180,21 +180,29 @@ void normaliseTruePeak(Buffer& buffer, double peakDb) {
 }
 
 namespace {
-// The last of `laps` runs of the filter over the buffer; the runs before only settle it.
-void highPass(Buffer& buffer, int laps) {
-    Biquad filter;
-    filter.setHighpass(kDcCutHz, 0.7071067811865476); // Butterworth: flat above the cut
+// The filter run forwards and then backwards over the buffer: zero phase, so the waveform
+// keeps its shape (a phase shift of the low notes would raise the peaks). Each direction's
+// last of `laps` runs is kept; the runs before only settle it.
+void highPassBothWays(Buffer& buffer, int laps) {
+    Biquad forward, backward;
+    forward.setHighpass(kDcCutHz, 0.7071067811865476); // Butterworth: flat above the cut
+    backward.setHighpass(kDcCutHz, 0.7071067811865476);
     for (int lap = 1; lap < laps; ++lap)
         for (float sample : buffer)
-            filter.process(sample);
+            forward.process(sample);
     for (float& sample : buffer)
-        sample = filter.process(sample);
+        sample = forward.process(sample);
+    for (int lap = 1; lap < laps; ++lap)
+        for (auto it = buffer.rbegin(); it != buffer.rend(); ++it)
+            backward.process(*it);
+    for (auto it = buffer.rbegin(); it != buffer.rend(); ++it)
+        *it = backward.process(*it);
 }
 } // namespace
 
-void removeDc(Buffer& buffer) { highPass(buffer, 1); }
+void removeDc(Buffer& buffer) { highPassBothWays(buffer, 1); }
 
-void removeDcFromLoop(Buffer& loop) { highPass(loop, 2); }
+void removeDcFromLoop(Buffer& loop) { highPassBothWays(loop, 2); }
 
 void fadeEdges(Buffer& buffer, double fadeInSeconds, double fadeOutSeconds) {
     const std::size_t count = buffer.size();
