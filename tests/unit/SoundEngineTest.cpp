@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +125,13 @@ protected:
         std::string error;
         engine = SdlSoundEngine::open(&error);
         ASSERT_NE(engine, nullptr) << error;
+    }
+    // Opens the engine on the disk driver, which writes the mixed output to raw.
+    void openDisk(const std::string& raw) {
+        ScopedEnv file("SDL_DISKAUDIOFILE", raw);
+        testing::internal::CaptureStderr(); // the disk driver announces itself there
+        open("disk");
+        testing::internal::GetCapturedStderr();
     }
     void closeEngine() {
         engine->drop();
@@ -292,39 +300,41 @@ TEST_F(SoundEngineTest, FactoryOpensTheDevice) {
     created->drop();
 }
 
+// A driver that cannot open gives a silent engine and our one line, nothing more: with ALSA on
+// a machine without a card, none of the library's own complaints about the missing card.
 TEST_F(SoundEngineTest, FactoryWithoutDeviceGivesSilenceAndOneLine) {
-    ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
-    testing::internal::CaptureStderr();
-    ISoundEngine* created = sound::createSoundEngine();
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_NE(created, nullptr);
-    EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
-    EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
-    EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
-    created->drop();
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-}
-
-// Where no card is there, SDL's ALSA driver fails to open; the library's own complaints about
-// the missing card stay off stderr, and its handler is its own again afterwards.
-TEST_F(SoundEngineTest, FactoryWithoutAlsaCardSaysOnlyItsOwnLine) {
-    {
-        ScopedEnv env("SDL_AUDIODRIVER", "alsa");
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        ScopedEnv env("SDL_AUDIODRIVER", driver);
         testing::internal::CaptureStderr();
         ISoundEngine* created = sound::createSoundEngine();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_NE(created, nullptr);
-        const bool opened = dynamic_cast<SdlSoundEngine*>(created) != nullptr;
-        created->drop();
-        if (opened)
-            GTEST_SKIP() << "this machine has an ALSA sound card";
+        if (dynamic_cast<SdlSoundEngine*>(created)) {
+            std::printf("%s opens a device on this machine: nothing to check\n", driver);
+            created->drop();
+            continue;
+        }
+        EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
         EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
-        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+        EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+        EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
+        created->drop();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
-    // The same failing open made straight through the library speaks again.
+}
+
+// After the factory the ALSA library has its own handler back: the same failing open made
+// straight through the library speaks again.
+TEST_F(SoundEngineTest, AlsaKeepsItsOwnHandlerAfterTheFactory) {
+    {
+        ScopedEnv env("SDL_AUDIODRIVER", "alsa");
+        testing::internal::CaptureStderr();
+        sound::createSoundEngine()->drop();
+        testing::internal::GetCapturedStderr();
+    }
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(alsa, nullptr);
     using PcmOpen = int (*)(void**, const char*, int, int);
@@ -334,15 +344,23 @@ TEST_F(SoundEngineTest, FactoryWithoutAlsaCardSaysOnlyItsOwnLine) {
     testing::internal::CaptureStderr();
     const int result = pcmOpen(&pcm, "default", 0 /* playback */, 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(result, 0);
+    if (result >= 0) {
+        reinterpret_cast<int (*)(void*)>(dlsym(alsa, "snd_pcm_close"))(pcm);
+        dlclose(alsa);
+        GTEST_SKIP() << "this machine has an ALSA sound card";
+    }
     EXPECT_NE(err.find("ALSA lib"), std::string::npos) << "the library's handler is back";
     dlclose(alsa);
 }
 
+std::vector<char> readRaw(const std::string& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The left channel of the disk device's output, in s16 units.
 std::vector<int> leftChannel(const std::string& raw) {
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = readRaw(raw);
     std::vector<int> left;
     for (size_t i = 0; i + kOutputFrameBytes <= bytes.size(); i += kOutputFrameBytes) {
         int16_t sample;
@@ -373,10 +391,7 @@ TEST_F(SoundEngineTest, StopFadesOutAndSoundsEndingByThemselvesAreUntouched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string raw = dir + "/out.raw";
-        ScopedEnv file("SDL_DISKAUDIOFILE", raw);
-        testing::internal::CaptureStderr(); // the disk driver announces itself there
-        open("disk");
-        testing::internal::GetCapturedStderr();
+        openDisk(raw);
         ASSERT_NE(engine, nullptr);
         ISound* sound = engine->play2D(c.file.c_str(), c.looped, false, true, sound::ESM_NO_STREAMING);
         ASSERT_NE(sound, nullptr);
@@ -457,10 +472,7 @@ TEST_F(SoundEngineTest, LoopedSoundIsHeardPastItsLengthOnTheDiskDevice) {
     } cases[] = {{true, true}, {false, false}};
     for (const auto& c : cases) {
         const std::string raw = dir + "/out.raw";
-        ScopedEnv file("SDL_DISKAUDIOFILE", raw);
-        testing::internal::CaptureStderr(); // the disk driver announces itself there
-        open("disk");
-        testing::internal::GetCapturedStderr();
+        openDisk(raw);
         ASSERT_NE(engine, nullptr);
         ISound* music = engine->play2D(shortTone.c_str(), c.looped, false, true);
         ASSERT_NE(music, nullptr);
@@ -469,8 +481,7 @@ TEST_F(SoundEngineTest, LoopedSoundIsHeardPastItsLengthOnTheDiskDevice) {
         music->drop();
         closeEngine();
 
-        std::ifstream in(raw, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes = readRaw(raw);
         EXPECT_GT(outputRms(bytes, 0.0, 0.5), 0.3 * kToneRms) << "the start is heard";
         const double late = outputRms(bytes, 0.5, measuredSeconds);
         if (c.heard)
