@@ -164,8 +164,8 @@ int SdlSoundEngine::freeChannel() {
 void SdlSoundEngine::fadeOut(int channel) {
     int rate = 0, outputChannels = 0;
     Uint16 format = 0;
-    // A paused channel makes no sound to fade.
-    if (Mix_Paused(channel) || !Mix_QuerySpec(&rate, &format, &outputChannels)) {
+    // A paused channel makes no sound to fade; the fade works on the S16 samples asked for.
+    if (Mix_Paused(channel) || !Mix_QuerySpec(&rate, &format, &outputChannels) || format != AUDIO_S16SYS) {
         Mix_HaltChannel(channel);
         return;
     }
