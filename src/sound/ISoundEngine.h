@@ -37,7 +37,8 @@ public:
     // 0 is silent, 1 full scale (linear).
     virtual void setVolume(float volume) = 0;
     virtual float getVolume() const = 0;
-    // Stops playback at once; the handle stays valid until dropped.
+    // Stops playback: a fade of a few tens of milliseconds, so that it ends without a click.
+    // The sound counts as finished from the call on; the handle stays valid until dropped.
     virtual void stop() = 0;
     virtual bool isFinished() const = 0;
 };

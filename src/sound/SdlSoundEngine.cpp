@@ -1,5 +1,7 @@
 #include "sound/SdlSoundEngine.h"
 
+#include "sound/AlsaQuiet.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -14,6 +16,36 @@ const int kSampleRateHz = 44100;
 const int kOutputChannels = 2;          // stereo
 const int kDeviceBufferSamples = 1024;  // ~23 ms at 44.1 kHz
 const int kLoopForever = -1;
+// A stopped sound fades out over this long instead of being cut mid-wave, which ticks.
+const int kStopFadeMs = 30;
+// Then the channel is halted. SDL_mixer checks that once per device buffer, on its tick clock:
+// the margin of about three buffers lets the fade, counted in samples, finish first.
+const int kHaltAfterStopMs = kStopFadeMs + 70;
+
+// A linear fade to silence over the channel's next samples, then silence. Runs on the mixer
+// thread as a channel effect, on the channel's own samples in the device format (S16).
+struct StopFade {
+    int outputChannels;
+    int totalFrames;
+    int framesLeft;
+};
+
+void SDLCALL applyStopFade(int /*channel*/, void* stream, int bytes, void* data) {
+    auto* fade = static_cast<StopFade*>(data);
+    auto* samples = static_cast<Sint16*>(stream);
+    const int frames = bytes / static_cast<int>(sizeof(Sint16)) / fade->outputChannels;
+    for (int frame = 0; frame < frames; ++frame) {
+        const float gain = static_cast<float>(fade->framesLeft) / static_cast<float>(fade->totalFrames);
+        if (fade->framesLeft > 0)
+            --fade->framesLeft;
+        for (int c = 0; c < fade->outputChannels; ++c) {
+            Sint16& sample = samples[frame * fade->outputChannels + c];
+            sample = static_cast<Sint16>(std::lround(sample * gain));
+        }
+    }
+}
+
+void SDLCALL freeStopFade(int /*channel*/, void* data) { delete static_cast<StopFade*>(data); }
 
 int mixerVolume(float volume) {
     const float clamped = std::min(1.0f, std::max(0.0f, volume));
@@ -23,6 +55,8 @@ int mixerVolume(float volume) {
 } // namespace
 
 SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
+    // Until the device is open or SDL's audio is shut down again (SDL's reason says why).
+    AlsaQuiet quietAlsa;
     // SDL would take SIGINT and SIGTERM for a quit event that nobody reads; the game has its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -127,6 +161,25 @@ int SdlSoundEngine::freeChannel() {
     return before;
 }
 
+void SdlSoundEngine::fadeOut(int channel) {
+    int rate = 0, outputChannels = 0;
+    Uint16 format = 0;
+    // A paused channel makes no sound to fade; the fade works on the S16 samples asked for.
+    if (Mix_Paused(channel) || !Mix_QuerySpec(&rate, &format, &outputChannels) || format != AUDIO_S16SYS) {
+        Mix_HaltChannel(channel);
+        return;
+    }
+    const int frames = std::max(1, rate * kStopFadeMs / 1000);
+    auto* fade = new StopFade{outputChannels, frames, frames};
+    if (!Mix_RegisterEffect(channel, applyStopFade, freeStopFade, fade)) {
+        delete fade;
+        Mix_HaltChannel(channel);
+        return;
+    }
+    // Halting runs freeStopFade.
+    Mix_ExpireChannel(channel, kHaltAfterStopMs);
+}
+
 bool SdlSoundEngine::owns(int channel, uint64_t generation) const {
     return generations_[static_cast<size_t>(channel)] == generation;
 }
@@ -143,10 +196,12 @@ void SdlSound::setVolume(float volume) {
 }
 
 void SdlSound::stop() {
-    if (ownsChannel())
-        Mix_HaltChannel(channel_);
+    if (stopped_ || !ownsChannel())
+        return;
+    stopped_ = true;
+    engine_->fadeOut(channel_);
 }
 
-bool SdlSound::isFinished() const { return !ownsChannel() || !Mix_Playing(channel_); }
+bool SdlSound::isFinished() const { return stopped_ || !ownsChannel() || !Mix_Playing(channel_); }
 
 } // namespace sound

@@ -48,6 +48,8 @@ private:
     // True while the handle's play still owns its channel: a later play on the same channel
     // bumps the channel's generation, which cuts the old handle off.
     bool owns(int channel, uint64_t generation) const;
+    // Fades the channel out and then halts it (at once when it is paused).
+    void fadeOut(int channel);
     void forget(SdlSound* sound) { handles_.erase(sound); }
 
     std::map<std::string, Mix_Chunk*> chunks_;
@@ -79,6 +81,7 @@ private:
     int channel_;
     uint64_t generation_;
     float volume_ = 1.0f;
+    bool stopped_ = false;
 };
 
 } // namespace sound

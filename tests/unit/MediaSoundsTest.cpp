@@ -1,5 +1,6 @@
 // The generated sound effects and music, read back from the run directory.
 #include "TestDevices.h"
+#include "sound/TruePeak.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -9,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +42,46 @@ bool tagAt(const std::vector<unsigned char>& bytes, std::size_t at, const char* 
 }
 
 double decibels(double amplitude) { return 20.0 * std::log10(amplitude); }
+
+// The samples of a mono 16-bit file with the plain 44-byte header (empty when it has another).
+std::vector<int> wavSamples(const std::vector<unsigned char>& bytes) {
+    std::vector<int> samples;
+    if (bytes.size() < 44 || !tagAt(bytes, 36, "data"))
+        return samples;
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
+        samples.push_back(static_cast<std::int16_t>(u16At(bytes, at)));
+    return samples;
+}
+
+// A file decoded the way the game's mixer decodes it (s16 stereo at 44.1 kHz), one vector
+// per channel; empty, with the mixer's reason in *error, when it cannot be.
+std::vector<std::vector<int>> decodeWithMixer(const std::string& path, std::string* error) {
+    std::vector<std::vector<int>> channels;
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return channels;
+    }
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) == 0) {
+        if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+            const auto* data = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+            const std::size_t frames = chunk->alen / 4;
+            channels.assign(2, std::vector<int>(frames));
+            for (std::size_t i = 0; i < frames; ++i) {
+                channels[0][i] = data[2 * i];
+                channels[1][i] = data[2 * i + 1];
+            }
+            Mix_FreeChunk(chunk);
+        } else {
+            *error = Mix_GetError();
+        }
+        Mix_CloseAudio();
+    } else {
+        *error = Mix_GetError();
+    }
+    SDL_Quit();
+    return channels;
+}
 
 struct EffectCase {
     const char* file;
@@ -82,9 +125,7 @@ TEST_P(MediaSoundsEffectTest, IsCleanMonoPcmOfTheRightLength) {
     ASSERT_TRUE(tagAt(bytes, 36, "data"));
     ASSERT_EQ(u32At(bytes, 40), bytes.size() - 44);
 
-    std::vector<int> samples;
-    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
-        samples.push_back(static_cast<std::int16_t>(u16At(bytes, at)));
+    const std::vector<int> samples = wavSamples(bytes);
     const double seconds = static_cast<double>(samples.size()) / kSampleRate;
     EXPECT_GE(seconds, effect.minSeconds);
     EXPECT_LE(seconds, effect.maxSeconds);
@@ -93,9 +134,9 @@ TEST_P(MediaSoundsEffectTest, IsCleanMonoPcmOfTheRightLength) {
     for (int sample : samples)
         peak = std::max(peak, std::abs(sample));
     const double peakDb = decibels(peak / kFullScale);
-    // About -15 dBFS: five effects at once over the music still stay below full scale.
-    EXPECT_GT(peakDb, -16.0) << "too quiet";
-    EXPECT_LT(peakDb, -14.5) << "no head room for overlaps";
+    // Levelled on the true peak at -15 dBFS (below): the samples sit at or under it.
+    EXPECT_GT(peakDb, -18.0) << "too quiet";
+    EXPECT_LT(peakDb, -14.9) << "no head room for overlaps";
 
     // Faded at both ends: no click when playback starts or stops.
     constexpr int kEdgeSamples = 4;
@@ -116,31 +157,14 @@ INSTANTIATE_TEST_SUITE_P(Effects, MediaSoundsEffectTest, ::testing::ValuesIn(kEf
 class MediaSoundsMusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_EQ(Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
-        opened_ = true;
-        chunk_ = Mix_LoadWAV(testsupport::mediaPath("sfx/funtime.ogg").c_str());
-        ASSERT_NE(chunk_, nullptr) << Mix_GetError();
-        const auto* data = reinterpret_cast<const std::int16_t*>(chunk_->abuf);
-        frames_ = chunk_->alen / 4;
-        left_.resize(frames_);
-        right_.resize(frames_);
-        for (std::size_t i = 0; i < frames_; ++i) {
-            left_[i] = data[2 * i];
-            right_[i] = data[2 * i + 1];
-        }
-    }
-    void TearDown() override {
-        if (chunk_)
-            Mix_FreeChunk(chunk_);
-        if (opened_)
-            Mix_CloseAudio();
-        SDL_Quit();
+        std::string error;
+        std::vector<std::vector<int>> channels = decodeWithMixer(testsupport::mediaPath("sfx/funtime.ogg"), &error);
+        ASSERT_EQ(channels.size(), 2u) << error;
+        left_ = std::move(channels[0]);
+        right_ = std::move(channels[1]);
+        frames_ = left_.size();
     }
 
-    Mix_Chunk* chunk_ = nullptr;
-    bool opened_ = false;
     std::size_t frames_ = 0;
     std::vector<int> left_, right_;
 };
@@ -207,5 +231,61 @@ TEST_F(MediaSoundsMusicTest, LoopsWithoutAJumpAtTheSeam) {
         EXPECT_GT(after, 0.1 * before);
     }
 }
+
+// Every generated sound: no DC, silent first and last samples (the music is a seamless loop
+// instead), and the true peak where the generator sets it.
+struct LevelCase {
+    std::string file;
+    double truePeakDb; // as the generator sets it
+    bool loop;
+};
+
+std::vector<LevelCase> levelCases() {
+    std::vector<LevelCase> cases;
+    for (const EffectCase& effect : kEffects)
+        cases.push_back({effect.file, -15.0, false});
+    cases.push_back({"funtime.ogg", -15.5, true});
+    return cases;
+}
+
+class MediaSoundsLevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(MediaSoundsLevelTest, HasNoDcSilentEndsAndItsTruePeak) {
+    const LevelCase& level = GetParam();
+    const std::string path = testsupport::mediaPath("sfx/" + level.file);
+    std::vector<std::vector<int>> channels;
+    std::string error;
+    if (level.loop)
+        channels = decodeWithMixer(path, &error);
+    else
+        channels.push_back(wavSamples(readBytes(path)));
+    ASSERT_FALSE(channels.empty()) << error;
+    double truePeak = 0.0;
+    for (const std::vector<int>& samples : channels) {
+        ASSERT_FALSE(samples.empty()) << level.file << " is missing or unreadable";
+        double sum = 0.0;
+        std::vector<float> scaled;
+        scaled.reserve(samples.size());
+        for (int sample : samples) {
+            sum += sample;
+            scaled.push_back(static_cast<float>(sample / kFullScale));
+        }
+        const double dcDb = decibels(std::fabs(sum / samples.size()) / kFullScale);
+        EXPECT_LE(dcDb, -60.0) << "DC offset";
+        truePeak = std::max(truePeak, sound::truePeak(scaled));
+        if (!level.loop) {
+            EXPECT_EQ(samples.front(), 0);
+            EXPECT_EQ(samples.back(), 0);
+        }
+        std::printf("%-17s DC %6.1f dBFS\n", level.file.c_str(), dcDb);
+    }
+    std::printf("%-17s true peak %6.2f dBTP (set %.1f)\n", level.file.c_str(), decibels(truePeak), level.truePeakDb);
+    EXPECT_NEAR(decibels(truePeak), level.truePeakDb, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, MediaSoundsLevelTest, ::testing::ValuesIn(levelCases()),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                             return info.param.file.substr(0, info.param.file.find('.'));
+                         });
 
 } // namespace

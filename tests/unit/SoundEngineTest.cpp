@@ -7,10 +7,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,8 +36,8 @@ const double kToneAmplitude = 0.5;                       // of full scale
 const double kToneRms = kToneAmplitude / std::sqrt(2.0) * 32767;  // ~11585 in s16 units
 const int kOutputFrameBytes = 4;                         // s16 stereo on the device
 
-// A mono 16-bit PCM .wav holding a 440 Hz sine.
-void writeTone(const std::string& path, double seconds) {
+// A mono 16-bit PCM .wav of the given samples (1 = full scale).
+void writeWav(const std::string& path, double seconds, const std::function<double(uint32_t)>& sampleAt) {
     const uint32_t samples = static_cast<uint32_t>(seconds * kRate);
     const uint32_t dataBytes = samples * 2;
     std::ofstream out(path, std::ios::binary);
@@ -52,10 +55,18 @@ void writeTone(const std::string& path, double seconds) {
     u16(16); // bits
     out.write("data", 4);
     u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i) {
-        const double value = kToneAmplitude * std::sin(2 * M_PI * 440.0 * i / kRate);
-        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 32767))));
-    }
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sampleAt(i) * 32767))));
+}
+
+// A 440 Hz sine.
+void writeTone(const std::string& path, double seconds) {
+    writeWav(path, seconds, [](uint32_t i) { return kToneAmplitude * std::sin(2 * M_PI * 440.0 * i / kRate); });
+}
+
+// One level throughout: at the device's output every change is the engine's doing.
+void writeSteadyLevel(const std::string& path, double seconds) {
+    writeWav(path, seconds, [](uint32_t) { return kToneAmplitude; });
 }
 
 // Polls until done() holds or the deadline passes; true when it held.
@@ -115,6 +126,13 @@ protected:
         engine = SdlSoundEngine::open(&error);
         ASSERT_NE(engine, nullptr) << error;
     }
+    // Opens the engine on the disk driver, which writes the mixed output to raw.
+    void openDisk(const std::string& raw) {
+        ScopedEnv file("SDL_DISKAUDIOFILE", raw);
+        testing::internal::CaptureStderr(); // the disk driver announces itself there
+        open("disk");
+        testing::internal::GetCapturedStderr();
+    }
     void closeEngine() {
         engine->drop();
         engine = nullptr;
@@ -148,7 +166,7 @@ TEST_F(SoundEngineTest, LoopedSoundRepeatsUntilStopped) {
 
     loop->stop();
     EXPECT_TRUE(loop->isFinished());
-    EXPECT_EQ(engine->playingChannelCount(), 0);
+    EXPECT_TRUE(waitFor([&] { return engine->playingChannelCount() == 0; }, 1.0)) << "ends after its fade";
     loop->drop();
     once->drop();
 }
@@ -231,6 +249,7 @@ TEST_F(SoundEngineTest, StaleHandleLeavesAReusedChannelAlone) {
     const int channel = dynamic_cast<sound::SdlSound*>(old)->channel();
     old->setVolume(0.25f);
     old->stop();
+    ASSERT_TRUE(waitFor([&] { return Mix_Playing(channel) == 0; }, 1.0)) << "the channel is freed after the fade";
     // The freed channel is the lowest free one, so the next play takes it.
     ISound* next = engine->play2D(longTone.c_str(), true, false, true);
     ASSERT_NE(next, nullptr);
@@ -281,19 +300,153 @@ TEST_F(SoundEngineTest, FactoryOpensTheDevice) {
     created->drop();
 }
 
+// A driver that cannot open gives a silent engine and our one line, nothing more: with ALSA on
+// a machine without a card, none of the library's own complaints about the missing card.
 TEST_F(SoundEngineTest, FactoryWithoutDeviceGivesSilenceAndOneLine) {
-    ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        ScopedEnv env("SDL_AUDIODRIVER", driver);
+        testing::internal::CaptureStderr();
+        ISoundEngine* created = sound::createSoundEngine();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(created, nullptr);
+        if (dynamic_cast<SdlSoundEngine*>(created)) {
+            std::printf("%s opens a device on this machine: nothing to check\n", driver);
+            created->drop();
+            continue;
+        }
+        EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
+        EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
+        EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+        EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
+        created->drop();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+}
+
+// After the factory the ALSA library has its own handler back: the same failing open made
+// straight through the library speaks again.
+TEST_F(SoundEngineTest, AlsaKeepsItsOwnHandlerAfterTheFactory) {
+    {
+        ScopedEnv env("SDL_AUDIODRIVER", "alsa");
+        testing::internal::CaptureStderr();
+        sound::createSoundEngine()->drop();
+        testing::internal::GetCapturedStderr();
+    }
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(alsa, nullptr);
+    using PcmOpen = int (*)(void**, const char*, int, int);
+    auto pcmOpen = reinterpret_cast<PcmOpen>(dlsym(alsa, "snd_pcm_open"));
+    ASSERT_NE(pcmOpen, nullptr);
+    void* pcm = nullptr;
     testing::internal::CaptureStderr();
-    ISoundEngine* created = sound::createSoundEngine();
+    const int result = pcmOpen(&pcm, "default", 0 /* playback */, 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_NE(created, nullptr);
-    EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
-    EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
-    EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
-    created->drop();
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    if (result >= 0) {
+        reinterpret_cast<int (*)(void*)>(dlsym(alsa, "snd_pcm_close"))(pcm);
+        dlclose(alsa);
+        GTEST_SKIP() << "this machine has an ALSA sound card";
+    }
+    EXPECT_NE(err.find("ALSA lib"), std::string::npos) << "the library's handler is back";
+    dlclose(alsa);
+}
+
+std::vector<char> readRaw(const std::string& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The left channel of the disk device's output, in s16 units.
+std::vector<int> leftChannel(const std::string& raw) {
+    const std::vector<char> bytes = readRaw(raw);
+    std::vector<int> left;
+    for (size_t i = 0; i + kOutputFrameBytes <= bytes.size(); i += kOutputFrameBytes) {
+        int16_t sample;
+        std::memcpy(&sample, &bytes[i], 2);
+        left.push_back(sample);
+    }
+    return left;
+}
+
+// A stopped sound, looped like the music or not, fades to silence over 30 ms in even steps no
+// larger than the fade's own; a sound that ends by itself ends as its file does.
+TEST_F(SoundEngineTest, StopFadesOutAndSoundsEndingByThemselvesAreUntouched) {
+    const std::string longLevel = dir + "/level-long.wav";
+    const std::string shortLevel = dir + "/level-short.wav";
+    writeSteadyLevel(longLevel, 1.0);
+    writeSteadyLevel(shortLevel, 0.2);
+    const double fadeSeconds = 0.030;
+    const struct {
+        const char* name;
+        const std::string& file;
+        bool looped;
+        bool stopped;
+    } cases[] = {
+        {"looped at a quarter volume, as the music", longLevel, true, true},
+        {"one-shot stopped while playing", longLevel, false, true},
+        {"one-shot ending by itself", shortLevel, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw = dir + "/out.raw";
+        openDisk(raw);
+        ASSERT_NE(engine, nullptr);
+        ISound* sound = engine->play2D(c.file.c_str(), c.looped, false, true, sound::ESM_NO_STREAMING);
+        ASSERT_NE(sound, nullptr);
+        sound->setVolume(0.25f);
+        auto written = [&](double seconds) {
+            return fs::exists(raw) && fs::file_size(raw) >= static_cast<uintmax_t>(seconds * kRate * kOutputFrameBytes);
+        };
+        ASSERT_TRUE(waitFor([&] { return written(0.3); }));
+        if (c.stopped) {
+            sound->stop();
+            EXPECT_TRUE(sound->isFinished()) << "finished for the game from the stop on";
+        }
+        ASSERT_TRUE(waitFor([&] { return written(0.8); }));
+        EXPECT_TRUE(waitFor([&] { return engine->playingChannelCount() == 0; }, 1.0)) << "the channel is free again";
+        sound->drop();
+        closeEngine();
+
+        const std::vector<int> left = leftChannel(raw);
+        const auto start = std::find_if(left.begin(), left.end(), [](int s) { return s != 0; });
+        ASSERT_LT(start + 100, left.end());
+        const int level = *(start + 100);
+        EXPECT_GT(level, 1000);
+        // Held at its level from the start until the fall begins.
+        const auto fall = std::find_if(start + 100, left.end(), [&](int s) { return s != level; });
+        ASSERT_NE(fall, left.end());
+        const auto silent = std::find(fall, left.end(), 0);
+        EXPECT_TRUE(std::all_of(silent, left.end(), [](int s) { return s == 0; })) << "silent after";
+        const long fallFrames = silent - fall;
+        if (!c.stopped) {
+            EXPECT_EQ(silent - start, std::lround(0.2 * kRate)) << "the whole file";
+            EXPECT_EQ(fallFrames, 0) << "its own end: no fade added";
+            continue;
+        }
+        ASSERT_NE(silent, left.end());
+        EXPECT_NEAR(fallFrames, fadeSeconds * kRate, 0.001 * kRate);
+        const double fadeStep = level / (fadeSeconds * kRate);
+        int largestStep = 0;
+        for (auto at = fall; at != silent + 1; ++at) {
+            const int step = *(at - 1) - *at;
+            EXPECT_GE(step, 0) << "falls without rising";
+            largestStep = std::max(largestStep, step);
+        }
+        EXPECT_LE(largestStep, std::ceil(fadeStep) + 1) << "fade step " << fadeStep;
+        fs::remove(raw);
+    }
+}
+
+TEST_F(SoundEngineTest, StoppingAPausedSoundFreesItsChannelAtOnce) {
+    open();
+    ISound* paused = engine->play2D(longTone.c_str(), true, true, true);
+    ASSERT_NE(paused, nullptr);
+    paused->stop();
+    EXPECT_TRUE(paused->isFinished());
+    EXPECT_EQ(engine->playingChannelCount(), 0);
+    paused->drop();
 }
 
 // RMS, in s16 units, of the device output between two times (seconds from the device open).
@@ -319,10 +472,7 @@ TEST_F(SoundEngineTest, LoopedSoundIsHeardPastItsLengthOnTheDiskDevice) {
     } cases[] = {{true, true}, {false, false}};
     for (const auto& c : cases) {
         const std::string raw = dir + "/out.raw";
-        ScopedEnv file("SDL_DISKAUDIOFILE", raw);
-        testing::internal::CaptureStderr(); // the disk driver announces itself there
-        open("disk");
-        testing::internal::GetCapturedStderr();
+        openDisk(raw);
         ASSERT_NE(engine, nullptr);
         ISound* music = engine->play2D(shortTone.c_str(), c.looped, false, true);
         ASSERT_NE(music, nullptr);
@@ -331,8 +481,7 @@ TEST_F(SoundEngineTest, LoopedSoundIsHeardPastItsLengthOnTheDiskDevice) {
         music->drop();
         closeEngine();
 
-        std::ifstream in(raw, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes = readRaw(raw);
         EXPECT_GT(outputRms(bytes, 0.0, 0.5), 0.3 * kToneRms) << "the start is heard";
         const double late = outputRms(bytes, 0.5, measuredSeconds);
         if (c.heard)

@@ -1,5 +1,7 @@
 #include "MusicMixdown.h"
 
+#include "sound/TruePeak.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,11 +82,14 @@ void addLoopedReverb(Buffer& channel, std::size_t spread, float wet) {
 
 void masterToPeak(LoopTrack& track, double peakDb) {
     const float peak = std::max(peakOf(track.left), peakOf(track.right));
-    for (Buffer* channel : {&track.left, &track.right})
+    for (Buffer* channel : {&track.left, &track.right}) {
         for (float& sample : *channel)
             sample = softClip(sample / peak, 1.4f);
-    const float finalPeak = std::max(peakOf(track.left), peakOf(track.right));
-    const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0)) / finalPeak;
+        // The saturation bends the waveform unevenly: take out the DC it leaves.
+        removeDcFromLoop(*channel);
+    }
+    const double finalPeak = std::max(sound::truePeak(track.left), sound::truePeak(track.right));
+    const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0) / finalPeak);
     for (Buffer* channel : {&track.left, &track.right})
         for (float& sample : *channel)
             sample *= gain;

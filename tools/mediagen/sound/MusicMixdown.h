@@ -20,8 +20,8 @@ struct LoopTrack {
 // every delay line by that many samples, so two channels sound apart.
 void addLoopedReverb(synth::Buffer& channel, std::size_t spread, float wet);
 
-// Gentle saturation tames drum peaks so the mix can sit louder, then one gain for both
-// sides brings the peak to peakDb.
+// Gentle saturation tames drum peaks so the mix can sit louder, the DC goes, then one gain
+// for both sides brings the true peak to peakDb.
 void masterToPeak(LoopTrack& track, double peakDb);
 
 } // namespace music

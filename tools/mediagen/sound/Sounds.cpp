@@ -304,8 +304,10 @@ Buffer demonShriek() {
 }
 
 bool writeEffect(MediaOutput& out, const std::string& name, Buffer sound) {
+    // DC first: the fades then bring both ends to exactly zero.
+    removeDc(sound);
     fadeEdges(sound, kEdgeFadeSeconds, kTailFadeSeconds);
-    normalisePeak(sound, kEffectPeakDb);
+    normaliseTruePeak(sound, kEffectPeakDb);
     return writeWav(out.soundPath(name), sound);
 }
 

@@ -1,5 +1,7 @@
 #include "Synth.h"
 
+#include "sound/TruePeak.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -168,14 +170,39 @@ float peakOf(const Buffer& buffer) {
     return peak;
 }
 
-void normalisePeak(Buffer& buffer, double peakDb) {
-    const float peak = peakOf(buffer);
-    if (peak <= 0.0f)
+void normaliseTruePeak(Buffer& buffer, double peakDb) {
+    const double peak = sound::truePeak(buffer);
+    if (peak <= 0.0)
         return;
     const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0) / peak);
     for (float& sample : buffer)
         sample *= gain;
 }
+
+namespace {
+// The filter run forwards and then backwards over the buffer: zero phase, so the waveform
+// keeps its shape (a phase shift of the low notes would raise the peaks). Each direction's
+// last of `laps` runs is kept; the runs before only settle it.
+void highPassBothWays(Buffer& buffer, int laps) {
+    Biquad forward, backward;
+    forward.setHighpass(kDcCutHz, 0.7071067811865476); // Butterworth: flat above the cut
+    backward.setHighpass(kDcCutHz, 0.7071067811865476);
+    for (int lap = 1; lap < laps; ++lap)
+        for (float sample : buffer)
+            forward.process(sample);
+    for (float& sample : buffer)
+        sample = forward.process(sample);
+    for (int lap = 1; lap < laps; ++lap)
+        for (auto it = buffer.rbegin(); it != buffer.rend(); ++it)
+            backward.process(*it);
+    for (auto it = buffer.rbegin(); it != buffer.rend(); ++it)
+        *it = backward.process(*it);
+}
+} // namespace
+
+void removeDc(Buffer& buffer) { highPassBothWays(buffer, 1); }
+
+void removeDcFromLoop(Buffer& loop) { highPassBothWays(loop, 2); }
 
 void fadeEdges(Buffer& buffer, double fadeInSeconds, double fadeOutSeconds) {
     const std::size_t count = buffer.size();

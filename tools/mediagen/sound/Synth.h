@@ -88,8 +88,16 @@ float softClip(float x, float drive);
 
 // Adds src into dst starting at offset (growing dst when needed), scaled by gain.
 void mixInto(Buffer& dst, const Buffer& src, std::size_t offset, float gain);
-// Scales so that the peak sits at peakDb decibels below full scale (negative number).
-void normalisePeak(Buffer& buffer, double peakDb);
+// Scales so that the true peak (between the samples too, as a meter reads it after the
+// playback filter) sits at peakDb decibels below full scale (negative number).
+void normaliseTruePeak(Buffer& buffer, double peakDb);
+// The gentle high-pass that takes DC and inaudible rumble out of every sound: a second-order
+// Butterworth at kDcCutHz run forwards and backwards, which leaves the phase alone. A one-shot
+// starts from rest; a loop is filtered in its steady state (a first lap fills the filter, the
+// second is kept), so it still joins without a seam.
+constexpr double kDcCutHz = 20.0;
+void removeDc(Buffer& buffer);
+void removeDcFromLoop(Buffer& loop);
 // Raised-cosine fades at both ends so playback starts and stops without a click.
 void fadeEdges(Buffer& buffer, double fadeInSeconds, double fadeOutSeconds);
 // Largest absolute sample.
