@@ -60,6 +60,7 @@ for build in "$@"; do
   splat=$(diff_per "${ir[$build,splats20]}" "${ir[$build,splats0]}" 20)
   copy=$(diff_per "${ir[$build,copies20]}" "${ir[$build,splats0]}" 20)
   echo "title / bare engine: instructions $(ratio "${ir[$build,title]}" "${ir[$build,bare]}"), wall $(ratio "${p50[$build,title]}" "${p50[$build,bare]}")"
+  echo "heavy / bare engine: instructions $(ratio "${ir[$build,heavy]}" "${ir[$build,bare]}"), wall $(ratio "${p50[$build,heavy]}" "${p50[$build,bare]}")"
   echo "per splat ${splat} M instructions, per raw 512x512 copy ${copy} M: ratio $(ratio "$splat" "$copy")"
 done
 if [ $# -ge 2 ]; then
