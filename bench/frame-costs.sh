@@ -5,6 +5,9 @@
 # splats against raw 512x512 render-target copies. Needs a display (run it under xvfb-run).
 #
 #   xvfb-run -a -s "-screen 0 1024x768x24" bench/frame-costs.sh build [other-build ...]
+#
+# FRAME_COSTS_SCENES="heavy bare" measures only the scenes named, in that order;
+# FRAME_COSTS_WALL=0 leaves out the native wall times (on a busy machine they say little).
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 build-dir [build-dir ...]" >&2; exit 2; }
 scratch=$(mktemp -d)
@@ -36,18 +39,38 @@ wall() {
   "$program" "$scene" "$frames" "$warmup" | sed -n 's/.*wall p50 \([0-9.]*\) ms, p99 \([0-9.]*\) ms.*/\1 \2/p'
 }
 
+# The runs chosen, in the order given.
+if [ -n "${FRAME_COSTS_SCENES:-}" ]; then
+  chosen=()
+  for want in $FRAME_COSTS_SCENES; do
+    found=
+    for entry in "${runs[@]}"; do
+      read -r name _ <<<"$entry"
+      [ "$name" = "$want" ] && { chosen+=("$entry"); found=1; }
+    done
+    [ -n "$found" ] || { echo "$0: no scene '$want'" >&2; exit 2; }
+  done
+  runs=("${chosen[@]}")
+fi
+
 declare -A ir p50 p99
 for entry in "${runs[@]}"; do
   read -r name program scene counted warmup timed <<<"$entry"
   for build in "$@"; do
     exe="$build/bench/$program"
     ir[$build,$name]=$(instructions "$exe" "$scene" "$counted" "$warmup")
-    read -r p50[$build,$name] p99[$build,$name] < <(wall "$exe" "$scene" "$timed" "$warmup")
+    p50[$build,$name]=-
+    p99[$build,$name]=-
+    if [ "${FRAME_COSTS_WALL:-1}" != 0 ]; then
+      read -r p50[$build,$name] p99[$build,$name] < <(wall "$exe" "$scene" "$timed" "$warmup")
+    fi
     echo "measured $name in $build: ${ir[$build,$name]} M instructions/frame, p50 ${p50[$build,$name]} ms" >&2
   done
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "-" }'; }
+measured() { [ -n "${ir[$1,$2]:-}" ]; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 == a && b > 0) printf "%.3f", a / b; else printf "-" }'; }
 diff_per() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (a - b) / n }'; }
 
 for build in "$@"; do
@@ -57,10 +80,16 @@ for build in "$@"; do
     read -r name _ <<<"$entry"
     printf "%-10s %14s %10s %10s\n" "$name" "${ir[$build,$name]}" "${p50[$build,$name]}" "${p99[$build,$name]}"
   done
-  splat=$(diff_per "${ir[$build,splats20]}" "${ir[$build,splats0]}" 20)
-  copy=$(diff_per "${ir[$build,copies20]}" "${ir[$build,splats0]}" 20)
-  echo "title / bare engine: instructions $(ratio "${ir[$build,title]}" "${ir[$build,bare]}"), wall $(ratio "${p50[$build,title]}" "${p50[$build,bare]}")"
-  echo "per splat ${splat} M instructions, per raw 512x512 copy ${copy} M: ratio $(ratio "$splat" "$copy")"
+  for scene in title heavy; do
+    if measured "$build" "$scene" && measured "$build" bare; then
+      echo "$scene / bare engine: instructions $(ratio "${ir[$build,$scene]}" "${ir[$build,bare]}"), wall $(ratio "${p50[$build,$scene]}" "${p50[$build,bare]}")"
+    fi
+  done
+  if measured "$build" splats20 && measured "$build" splats0 && measured "$build" copies20; then
+    splat=$(diff_per "${ir[$build,splats20]}" "${ir[$build,splats0]}" 20)
+    copy=$(diff_per "${ir[$build,copies20]}" "${ir[$build,splats0]}" 20)
+    echo "per splat ${splat} M instructions, per raw 512x512 copy ${copy} M: ratio $(ratio "$splat" "$copy")"
+  fi
 done
 if [ $# -ge 2 ]; then
   echo "== $2 against $1"

@@ -3,6 +3,7 @@
 #include "ParabolaAnimator.h"
 #include "RoomGeometry.h"
 #include "SprayAffector.h"
+#include "SprayNode.h"
 
 #include <cstdlib>
 
@@ -86,7 +87,12 @@ scene::IParticleSystemSceneNode* Effects::particleSpray(
     const core::vector3df debrisVelocity = core::vector3df(vx, 100, vz) / 50.0f;
     meshSpray(meshes, meshCount, core::vector3df(0, 0, 0), debrisVelocity, room::kGravity);
 
-    scene::IParticleSystemSceneNode* ps = smgr->addParticleSystemSceneNode(false, sn, -1, position);
+    // The engine's particle system but for drawing only the sprite's outline (a picture with
+    // none is drawn whole).
+    const sprite::Outline* outline = sprite::findOutline(texture ? texture->getName().getPath().c_str() : nullptr);
+    scene::IParticleSystemSceneNode* ps = new SprayNode(sn ? sn : smgr->getRootSceneNode(), smgr, device->getTimer(),
+                                                        outline ? *outline : sprite::kWholeSquare, position);
+    ps->drop(); // its parent holds it
 
     // The size goes into the emitter itself: the system's own particle size only reaches an
     // emitter that is already attached, and the engine's default would be 5 by 5.

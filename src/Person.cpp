@@ -27,6 +27,30 @@ const char* const kPinSquelch = "sfx/squelch2.wav";
 int withRandomSign(int magnitude) { return (rand() & 1) ? -magnitude : magnitude; }
 } // namespace
 
+core::vector3df Person::firstFrameSize(scene::IAnimatedMesh* mesh) {
+    // The extent of the vertices as posed for frame 0, not the mesh's box, which a skinned
+    // mesh only brings up to date for the pose before its last.
+    scene::IMesh* pose = mesh->getMesh(0);
+    const bool skinned = mesh->getMeshType() == scene::EAMT_SKINNED;
+    core::aabbox3df box;
+    bool first = true;
+    for (u32 b = 0; pose && b < pose->getMeshBufferCount(); ++b) {
+        scene::IMeshBuffer* buffer = pose->getMeshBuffer(b);
+        const core::matrix4 place =
+            skinned ? static_cast<scene::SSkinMeshBuffer*>(buffer)->Transformation : core::matrix4();
+        for (u32 v = 0; v < buffer->getVertexCount(); ++v) {
+            core::vector3df at = buffer->getPosition(v);
+            place.transformVect(at);
+            if (first)
+                box.reset(at);
+            else
+                box.addInternalPoint(at);
+            first = false;
+        }
+    }
+    return first ? core::vector3df(0, 0, 0) : box.getExtent();
+}
+
 Person::Person(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     : Target(device, soundEngine), hitTime(0.0), sliding(false), stainTexture(nullptr),
       bigSprayDone(false) {
@@ -35,7 +59,7 @@ Person::Person(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
     if (body)
         body->setAnimationSpeed(static_cast<f32>(animationSpeed));
     sn->setRotation(core::vector3df(static_cast<f32>(-90 - rand() % 140), 0, 0));
-    size = sn->getBoundingBox().getExtent();
+    size = body ? firstFrameSize(body->getMesh()) : sn->getBoundingBox().getExtent();
 
     const f32 windowX = room::kWindowCentres[rand() % 3];
     sn->setPosition(core::vector3df(windowX, kStartHeight + size.Y / 2, kStartDepth));

@@ -119,11 +119,41 @@ void Target::emptySceneNode() {
 }
 
 scene::IAnimatedMeshSceneNode* Target::createBody(const char* meshName) {
+    scene::IAnimatedMesh* mesh = ownCopy(smgr, meshName);
     scene::IAnimatedMeshSceneNode* body = smgr->addAnimatedMeshSceneNode(
-        smgr->getMesh(meshName), nullptr, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
-        core::vector3df(1, 1, 1));
+        mesh, nullptr, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0), core::vector3df(1, 1, 1));
+    if (mesh)
+        mesh->drop(); // the node holds it
     sn = body ? static_cast<scene::ISceneNode*>(body) : smgr->addEmptySceneNode(nullptr, -1);
     return body;
+}
+
+scene::IAnimatedMesh* Target::ownCopy(scene::ISceneManager* smgr, const char* meshName) {
+    scene::IAnimatedMesh* shared = smgr->getMesh(meshName);
+    if (!shared)
+        return nullptr;
+    // The engine poses a skinned mesh for every node that shows it, once to find the node's
+    // box and again to draw it; when nodes share the mesh, each poses it anew over the
+    // others' pose in between, so each is skinned twice a frame. With a mesh of its own the
+    // pose made for the box is still there to draw.
+    if (shared->getMeshType() == scene::EAMT_SKINNED && shared->getFrameCount() > 1) {
+        if (io::IReadFile* file = smgr->getFileSystem()->createAndOpenFile(meshName)) {
+            scene::IAnimatedMesh* own = nullptr;
+            // The scene manager tries its loaders last added first; so does this.
+            for (u32 i = smgr->getMeshLoaderCount(); i-- > 0 && !own;) {
+                scene::IMeshLoader* loader = smgr->getMeshLoader(i);
+                if (loader->isALoadableFileExtension(meshName)) {
+                    file->seek(0);
+                    own = loader->createMesh(file);
+                }
+            }
+            file->drop();
+            if (own)
+                return own;
+        }
+    }
+    shared->grab(); // returned held, like a copy
+    return shared;
 }
 
 void Target::removeSoon() {

@@ -43,6 +43,9 @@ protected:
     irr::scene::IAnimatedMeshSceneNode* createBody(const char* meshName);
 
 public:
+    // The named mesh, held by the caller (drop it): an animated skinned mesh is loaded anew,
+    // a copy of its own, any other is the shared one from the cache. Null when it does not load.
+    static irr::scene::IAnimatedMesh* ownCopy(irr::scene::ISceneManager* smgr, const char* meshName);
 
     sound::ISoundEngine* soundEngine;     // borrowed
     irr::core::vector3df velocity;        // units/s

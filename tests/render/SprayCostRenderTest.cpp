@@ -3,6 +3,7 @@
 // every particle as it is, and the frames are compared.
 #include "Effects.h"
 #include "SprayAffector.h"
+#include "SpriteOutlines.h"
 #include "TestDevices.h"
 
 #include <algorithm>
@@ -125,6 +126,109 @@ protected:
         return outcome;
     }
 };
+
+// The sprays draw each sprite only over its outline; the engine's own particle system draws
+// its whole square. The same seeded bursts of every sprite, drawn both ways, must look the same.
+class CroppedSpraysRenderTest : public SprayCostRenderTest {
+protected:
+    // A burst as the sprays made it with the engine's particle system: whole squares.
+    scene::IParticleSystemSceneNode* wholeSquareBurst(Effects& effects, video::ITexture* texture,
+                                                      core::vector3df position, core::vector3df direction,
+                                                      u32 perSecond, u32 emitMs) {
+        rand(); // the debris' two draws, as particleSpray makes them
+        rand();
+        scene::IParticleSystemSceneNode* ps = smgr->addParticleSystemSceneNode(false, effects.sn, -1, position);
+        const core::dimension2df size(0.4f, 0.4f);
+        const video::SColor colour(0, 255, 255, 255);
+        scene::IParticleEmitter* emitter =
+            ps->createBoxEmitter(core::aabbox3df(-0.01f, -0.01f, -0.01f, 0.01f, 0.01f, 0.01f), direction, perSecond,
+                                 perSecond, colour, colour, 5000, 5000, 40, size, size);
+        ps->setEmitter(emitter);
+        emitter->drop();
+        scene::IParticleAffector* gravity = ps->createGravityAffector(core::vector3df(0, -0.01f, 0), 1000);
+        ps->addAffector(gravity);
+        gravity->drop();
+        scene::IParticleAffector* ender = new SprayAffector(ps, smgr, device->getTimer()->getTime() + emitMs);
+        ps->addAffector(ender);
+        ender->drop();
+        ps->setMaterialFlag(video::EMF_LIGHTING, false);
+        ps->setMaterialTexture(0, texture);
+        ps->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+        return ps;
+    }
+
+    // Bursts of every sprite, near and far, seeded, drawn for the frames listed; first the
+    // room before them.
+    std::vector<std::vector<video::SColor>> drawSprays(bool wholeSquares, const std::vector<int>& shown) {
+        device->getRandomizer()->reset();
+        srand(91);
+        setTime(kStartMs);
+        std::vector<std::vector<video::SColor>> frames;
+        EXPECT_TRUE(driver->beginScene(true, true, kSky));
+        smgr->drawAll();
+        frames.push_back(backBufferPixels());
+        driver->endScene();
+        Effects effects(device);
+        effects.sn = smgr->addEmptySceneNode();
+        effects.sn->setPosition(core::vector3df(0.5f, 3.0f, 2.0f));
+        struct Burst {
+            const char* texture;
+            core::vector3df position, direction;
+            u32 perSecond, emitMs;
+        } bursts[] = {
+            {"blood.tga", {-1.5f, 0, 0}, {0, 0.005f, 0}, 4000, 100},
+            {"tubing0.tga", {0, 0.5f, 3}, {0, 0.007f, 0}, 300, 50},
+            {"tubing1.tga", {1, 0.5f, 3}, {0, 0.007f, 0}, 300, 50},
+            {"feather.tga", {2, 1, -2}, {0, 0.007f, 0}, 1000, 50},
+            {"spider.tga", {-3, 1, 1}, {0, 0.007f, 0}, 1000, 50},
+        };
+        for (const Burst& b : bursts) {
+            video::ITexture* texture = driver->getTexture(b.texture);
+            EXPECT_NE(sprite::findOutline(texture->getName().getPath().c_str()), nullptr) << b.texture;
+            if (wholeSquares)
+                wholeSquareBurst(effects, texture, b.position, b.direction, b.perSecond, b.emitMs);
+            else
+                effects.particleSpray(texture, nullptr, 0, b.position, b.direction, b.perSecond, b.emitMs, 5000, 0.4f);
+        }
+        for (int frame = 1; frame <= shown.back(); ++frame) {
+            setTime(kStartMs + frame * kFrameMs);
+            EXPECT_TRUE(driver->beginScene(true, true, kSky));
+            smgr->drawAll();
+            if (std::find(shown.begin(), shown.end(), frame) != shown.end())
+                frames.push_back(backBufferPixels());
+            driver->endScene();
+        }
+        effects.sn->remove();
+        return frames;
+    }
+};
+
+TEST_F(CroppedSpraysRenderTest, OutlinesDrawWhatWholeSquaresDraw) {
+    const std::vector<int> shown = {8, 20, 40, 60};
+    const auto whole = drawSprays(true, shown);
+    const auto cropped = drawSprays(false, shown);
+    ASSERT_EQ(whole.size(), shown.size() + 1);
+    ASSERT_EQ(cropped.size(), shown.size() + 1);
+    const std::vector<video::SColor>& room = whole[0];
+    constexpr int kLevels = 2;              // a channel may move by this much ...
+    constexpr double kShareAllowed = 0.001; // ... in all but this share of the pixels
+    for (size_t f = 0; f < shown.size(); ++f) {
+        const std::vector<video::SColor>& a = whole[f + 1];
+        const std::vector<video::SColor>& b = cropped[f + 1];
+        int differing = 0, sprayed = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const int d = std::max({std::abs(static_cast<int>(a[i].getRed()) - static_cast<int>(b[i].getRed())),
+                                    std::abs(static_cast<int>(a[i].getGreen()) - static_cast<int>(b[i].getGreen())),
+                                    std::abs(static_cast<int>(a[i].getBlue()) - static_cast<int>(b[i].getBlue()))});
+            differing += d > kLevels;
+            sprayed += a[i] != room[i];
+        }
+        std::printf("frame %d: %d pixels show the sprays; %d of %zu differ by more than %d levels\n", shown[f],
+                    sprayed, differing, a.size(), kLevels);
+        EXPECT_LE(differing, static_cast<int>(kShareAllowed * a.size())) << "frame " << shown[f];
+        EXPECT_GT(sprayed, 2000) << "the sprays must be in sight in frame " << shown[f];
+    }
+}
 
 TEST_F(SprayCostRenderTest, ShrinkingHiddenParticlesLeavesTheFrameAsItWas) {
     const Outcome keptAll = drawBursts(true);

@@ -1,5 +1,7 @@
+#include "SpriteOutlines.h"
 #include "TestDevices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -92,6 +94,66 @@ TEST_F(MediaImagesTest, SpritesHaveSoftEdges) {
             }
         EXPECT_GT(partial, 10u);
         image->drop();
+    }
+}
+
+// The sprays draw a sprite only over its outline: every texel outside it, and within the margin
+// inside its edge, must be fully transparent, or filtering and mipmaps would show it cut off.
+// The outline must also cut something: it is there to save drawing.
+TEST_F(MediaImagesTest, SpritesShowNothingOutsideTheirOutlines) {
+    constexpr int m = sprite::kMarginTexels;
+    for (const sprite::Outline& outline : sprite::kOutlines) {
+        SCOPED_TRACE(outline.name);
+        video::IImage* image = load(outline.name);
+        ASSERT_NE(image, nullptr);
+        const int size = outline.size;
+        ASSERT_EQ(image->getDimension(), core::dimension2d<u32>(size, size));
+        int shownInside = 0, cut = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const u32 alpha = image->getPixel(x, y).getAlpha();
+                // The texel grown by the margin, within the picture.
+                const int x0 = std::max(0, x - m), y0 = std::max(0, y - m);
+                const int x1 = std::min(size, x + 1 + m), y1 = std::min(size, y + 1 + m);
+                const bool inside = outline.contains(x0, y0) && outline.contains(x1, y0) &&
+                                    outline.contains(x0, y1) && outline.contains(x1, y1);
+                EXPECT_TRUE(inside || alpha == 0) << "texel " << x << "," << y << " shows alpha " << alpha;
+                shownInside += inside && alpha > 0;
+                cut += !outline.contains(x + 0.5f, y + 0.5f);
+            }
+        EXPECT_GT(shownInside, size * size / 10);
+        image->drop();
+        if (std::string(outline.name) != "spider.tga") { // its legs reach every edge
+            EXPECT_GT(cut, size * size / 10) << "an outline that cuts little saves little";
+        }
+    }
+}
+
+// Corners of the outline as the sprays draw it: clockwise on the picture, each within the
+// picture and on the outline's border, none twice.
+TEST(SpriteOutlines, CornersGoRoundTheOutline) {
+    struct Case {
+        sprite::Outline outline;
+        int corners;
+    } cases[] = {
+        {sprite::kWholeSquare, 4},
+        {{"", 8, 1, 1, 7, 7, 0, 16, -8, 8}, 4},  // nothing cut: the rectangle
+        {{"", 8, 1, 1, 7, 7, 4, 12, -4, 4}, 8},  // every corner cut
+        {{"", 8, 0, 0, 8, 8, 8, 16, -8, 8}, 3},  // the top-left half cut away: a triangle
+        {sprite::kOutlines[0], 8},
+    };
+    for (const Case& c : cases) {
+        sprite::Corner corners[8];
+        const int n = sprite::outlineCorners(c.outline, corners);
+        EXPECT_EQ(n, c.corners);
+        double twiceArea = 0;
+        for (int i = 0; i < n; ++i) {
+            const sprite::Corner a = corners[i], b = corners[(i + 1) % n];
+            EXPECT_TRUE(c.outline.contains(a.x, a.y)) << a.x << "," << a.y;
+            EXPECT_FALSE(a.x == b.x && a.y == b.y);
+            twiceArea += a.x * b.y - b.x * a.y;
+        }
+        EXPECT_GT(twiceArea, 0) << "clockwise on the picture, whose y runs down";
     }
 }
 

@@ -27,7 +27,18 @@ protected:
                 found.push_back(child);
         return found;
     }
-
+    // The extent of person.b3d's vertices posed for frame 0.
+    vector3df firstFrameSize() {
+        scene::IAnimatedMesh* own = Person::ownCopy(smgr, "person.b3d");
+        EXPECT_NE(own, mesh) << "an animated body gets a mesh of its own";
+        scene::IMesh* pose = own->getMesh(0);
+        core::aabbox3df box(pose->getMeshBuffer(0)->getPosition(0));
+        for (u32 b = 0; b < pose->getMeshBufferCount(); ++b)
+            for (u32 v = 0; v < pose->getMeshBuffer(b)->getVertexCount(); ++v)
+                box.addInternalPoint(pose->getMeshBuffer(b)->getPosition(v));
+        own->drop();
+        return box.getExtent();
+    }
 };
 
 // Eleven draws: the animation speed 6000 + r % 3000, the tilt -90 - r % 140 about x, the
@@ -51,9 +62,8 @@ TEST_F(PersonTest, ConstructorDrawsInTheStatedOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        // The node takes the shared mesh's box as it stands, which animating a skinned
-        // mesh changes.
-        const vector3df size = mesh->getBoundingBox().getExtent();
+        // The body's size in its mesh's first frame.
+        const vector3df size = firstFrameSize();
         Person* p = make(c.seed);
         ASSERT_EQ(p->sn->getType(), scene::ESNT_ANIMATED_MESH);
         EXPECT_FLOAT_EQ(static_cast<scene::IAnimatedMeshSceneNode*>(p->sn)->getAnimationSpeed(), c.animationSpeed);
@@ -67,6 +77,60 @@ TEST_F(PersonTest, ConstructorDrawsInTheStatedOrder) {
         EXPECT_FALSE(p->sliding || p->bigSprayDone || p->dead);
         EXPECT_TRUE(sound.plays().empty());
     }
+}
+
+// A person's size, and so its start height and whether a hit bursts or pins it, comes from
+// its mesh's first frame: the same seeds give the same persons whether or not other persons
+// were drawn in between, posing the mesh that they all load.
+TEST_F(PersonTest, SizeStartAndBurstOrPinDoNotDependOnWhatWasDrawn) {
+    const vector3df size = firstFrameSize();
+    const unsigned seeds[] = {1, 2, 4, 5};
+    struct Made {
+        vector3df size, start;
+        bool burstJustAbove, burstJustBelow;
+    };
+    // Shoots the person with its top 0.01 above 7, then another with its top 0.01 below.
+    auto burstsWithTopAt = [&](unsigned seed, float topAboveSeven) {
+        Person* p = make(seed);
+        p->sn->setPosition(vector3df(0, 7.0f - size.Y + topAboveSeven, -1));
+        EXPECT_TRUE(shootFromEye(p));
+        return p->sn->getType() == scene::ESNT_EMPTY;
+    };
+    auto makeAll = [&] {
+        std::vector<Made> all;
+        for (unsigned seed : seeds) {
+            Person* p = make(seed);
+            all.push_back({p->size, p->sn->getPosition(), burstsWithTopAt(seed, 0.01f), burstsWithTopAt(seed, -0.01f)});
+        }
+        return all;
+    };
+    const std::vector<Made> fresh = makeAll();
+
+    // Other persons drawn in other poses; and the shared mesh posed by a node of its own, as
+    // the game's bodies once shared it.
+    scene::IAnimatedMeshSceneNode* sharing = smgr->addAnimatedMeshSceneNode(mesh);
+    sharing->setAnimationSpeed(7000);
+    for (unsigned seed : {11u, 12u, 13u})
+        make(seed);
+    for (u32 t = 1; t <= 20; ++t) {
+        setTime(t * 37);
+        ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0)));
+        smgr->drawAll();
+        driver->endScene();
+    }
+    ASSERT_NE(mesh->getBoundingBox().getExtent(), size) << "drawing must have left the shared mesh in another pose";
+
+    const std::vector<Made> afterDrawing = makeAll();
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        SCOPED_TRACE(seeds[i]);
+        EXPECT_EQ(fresh[i].size, size);
+        EXPECT_EQ(afterDrawing[i].size, size);
+        EXPECT_EQ(afterDrawing[i].start, fresh[i].start);
+        EXPECT_EQ(fresh[i].start.Y, 7.0f + size.Y / 2);
+        EXPECT_TRUE(fresh[i].burstJustAbove && afterDrawing[i].burstJustAbove);
+        EXPECT_FALSE(fresh[i].burstJustBelow || afterDrawing[i].burstJustBelow);
+    }
+    sharing->remove();
 }
 
 // Whether a hit bursts or pins depends only on p.y + size.y > 7.0.

@@ -240,3 +240,31 @@ TEST_F(TargetTest, DestructorRemovesTheNode) {
 }
 
 } // namespace
+
+// A body whose skinned mesh is animated gets a mesh of its own, so that the pose the engine
+// makes for the node's box is still there when it draws the node; a still mesh is shared.
+TEST_F(TargetTest, AnimatedBodiesGetAMeshOfTheirOwn) {
+    struct Case {
+        const char* mesh;
+        bool own;
+    } cases[] = {{"person.b3d", true}, {"duck.x", true}, {"demon.b3d", true}, {"shell.b3d", false},
+                 {"interior.b3d", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        scene::IAnimatedMesh* shared = smgr->getMesh(c.mesh);
+        ASSERT_NE(shared, nullptr);
+        scene::IAnimatedMesh* first = Target::ownCopy(smgr, c.mesh);
+        scene::IAnimatedMesh* second = Target::ownCopy(smgr, c.mesh);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first != shared, c.own);
+        EXPECT_EQ(first != second, c.own);
+        // The same mesh all the same: as many frames and vertices.
+        EXPECT_EQ(first->getFrameCount(), shared->getFrameCount());
+        ASSERT_EQ(first->getMeshBufferCount(), shared->getMeshBufferCount());
+        for (u32 b = 0; b < shared->getMeshBufferCount(); ++b)
+            EXPECT_EQ(first->getMeshBuffer(b)->getVertexCount(), shared->getMeshBuffer(b)->getVertexCount());
+        first->drop();
+        second->drop();
+    }
+    EXPECT_EQ(Target::ownCopy(smgr, "nothing.b3d"), nullptr);
+}
