@@ -17,6 +17,8 @@ constexpr int kJpegQuality = 92;
 
 // The desktop's icon sizes (hicolor theme), set by the build, which installs them.
 constexpr int kIconSizes[] = {GORVANE_ICON_SIZES};
+// Sizes up to this one come from the bolder small icon.
+constexpr int kSmallIconLargest = 32;
 
 } // namespace
 
@@ -45,7 +47,9 @@ void generateImages(MediaOutput& out) {
     for (const PictureAsset& asset : assets)
         asset.paint().save(out.driver(), out.archivePath(asset.name), kJpegQuality);
     // Outside the archive: the desktop shows them, not the game.
-    const ImageCanvas icon = paintIcon();
-    for (int size : kIconSizes)
-        (size == icon.width() ? icon : icon.downscaled(size, size)).save(out.driver(), out.iconPath(size));
+    const ImageCanvas icon = paintIcon(), smallIcon = paintSmallIcon();
+    for (int size : kIconSizes) {
+        const ImageCanvas& master = size <= kSmallIconLargest ? smallIcon : icon;
+        (size == master.width() ? master : master.downscaled(size, size)).save(out.driver(), out.iconPath(size));
+    }
 }
