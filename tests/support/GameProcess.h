@@ -26,6 +26,8 @@ struct CommandResult {
 // standard error too when withStderr is set (else that goes to this process's standard error).
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0,
                          bool withStderr = false);
+// A command's output cut into lines, without their line ends.
+std::vector<std::string> outputLines(const std::string& output);
 
 // How a child process ended.
 struct ExitStatus {

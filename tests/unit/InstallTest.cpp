@@ -33,17 +33,10 @@ protected:
 // Lines of a checker's output that start with any of the given markers.
 std::string linesStartingWith(const std::string& output, std::initializer_list<const char*> markers) {
     std::string found;
-    size_t begin = 0;
-    while (begin < output.size()) {
-        size_t end = output.find('\n', begin);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(begin, end - begin);
+    for (const std::string& line : testsupport::outputLines(output))
         for (const char* marker : markers)
             if (line.rfind(marker, 0) == 0)
                 found += line + "\n";
-        begin = end + 1;
-    }
     return found;
 }
 

@@ -38,19 +38,14 @@ std::string field(const std::string& control, const std::string& name) {
 // warnings, missing hardening, and sections a fully stripped binary would not have.
 std::string failingTags(const std::string& output) {
     std::string found;
-    size_t begin = 0;
-    while (begin < output.size()) {
-        size_t end = output.find('\n', begin);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(begin, end - begin);
-        const size_t tag = line.find(": ", line.find(": ") + 1);
-        const bool bad = line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 ||
-                         (tag != std::string::npos && (line.compare(tag + 2, 10, "hardening-") == 0 ||
-                                                       line.compare(tag + 2, 26, "binary-has-unneeded-section") == 0));
+    for (const std::string& line : testsupport::outputLines(output)) {
+        const size_t name = line.find(": ", line.find(": ") + 1);
+        const std::string tag = name == std::string::npos ? "" : line.substr(name + 2);
+        bool bad = line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0;
+        for (const char* kind : {"hardening-", "binary-has-unneeded-section"})
+            bad = bad || tag.rfind(kind, 0) == 0;
         if (bad)
             found += line + "\n";
-        begin = end + 1;
     }
     return found;
 }
