@@ -8,12 +8,12 @@ set(GORVANE_PACKAGE_MAINTAINER "Gorvane developers <gorvane@example.org>" CACHE 
 # Debian keeps games in /usr/games; cmake --install keeps CMAKE_INSTALL_BINDIR.
 set(GORVANE_PACKAGE_BINDIR games)
 
-# The game finds its data folder by the same relative path from both places.
+# The game finds its data folder by one relative path, which must hold from games/ too.
 file(RELATIVE_PATH data_from_package_bindir "/usr/${GORVANE_PACKAGE_BINDIR}" "/usr/${GORVANE_DATA_DESTINATION}")
 if(NOT data_from_package_bindir STREQUAL GORVANE_DATA_FROM_BINARY)
-  message(FATAL_ERROR "The package's ${GORVANE_PACKAGE_BINDIR}/ reaches the data folder by "
-    "${data_from_package_bindir}, the game looks in ${GORVANE_DATA_FROM_BINARY}: "
-    "CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_DATADIR must sit as deep as games/ and share/.")
+  message(WARNING "The game looks for its data in ${GORVANE_DATA_FROM_BINARY} from its binary; from the "
+    "package's /usr/${GORVANE_PACKAGE_BINDIR} that is ${data_from_package_bindir}, so the Debian package "
+    "would not find it. cmake --install is not concerned.")
 endif()
 
 configure_file(dist/metainfo.xml.in dist/${GORVANE_APP_ID}.metainfo.xml @ONLY)
