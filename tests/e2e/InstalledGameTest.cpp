@@ -1,7 +1,8 @@
 // The game as a player installs it: started from a read-only folder that holds no media, or
 // from one that holds somebody else's media.zip, it reads its media from the installed data
 // folder and keeps its logs and high score in $XDG_DATA_HOME/gorvane, created private.
-// Nothing is written where it was started.
+// Nothing is written where it was started. The same from /usr/games, where the Debian
+// package puts it.
 #include "GameProcess.h"
 #include "InstalledTree.h"
 
@@ -60,6 +61,7 @@ std::string highScoreBytes(int value) {
 
 class InstalledGameTest : public ::testing::Test {
 protected:
+    explicit InstalledGameTest(InstalledTree::Layout layout = InstalledTree::Layout::CmakeInstall) : tree(layout) {}
     void SetUp() override {
         ASSERT_TRUE(tree.ok()) << tree.output();
         scratch = testsupport::makeScratchDirectory("gorvane-installed");
@@ -70,7 +72,7 @@ protected:
         // Read-only for a player; root could still write, so the tests also check it stays empty.
         fs::permissions(startDir, fs::perms(0555));
         GameProcess::Options options;
-        options.program = tree.path("bin/gorvane");
+        options.program = tree.binary();
         options.copyMediaZip = false;
         options.copySfx = false;
         options.workingDir = startDir.string();
@@ -104,26 +106,38 @@ protected:
     }
     std::string why() { return game->lastExit().describe() + "; terminal: " + game->terminalStderr(); }
     bool startDirIsEmpty() const { return fs::is_empty(startDir); }
+    // Starts to the title and quits: the logs are in the player's folder, nothing elsewhere.
+    void startAndQuit() {
+        ASSERT_TRUE(startToTitle()) << why();
+        const ExitStatus status = escapeToExit();
+        EXPECT_TRUE(status.exited && status.code == 0 && !status.timedOut) << status.describe();
+
+        struct stat info;
+        ASSERT_EQ(stat(userDir.c_str(), &info), 0) << userDir;
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        EXPECT_NE(slurp(userDir / "log.txt").find("FPS: "), std::string::npos) << slurp(userDir / "log.txt");
+        EXPECT_TRUE(fs::exists(userDir / "errlog.txt"));
+        EXPECT_FALSE(fs::exists(userDir / "woo.yay")) << "no game was played";
+        EXPECT_TRUE(startDirIsEmpty());
+    }
 
     InstalledTree tree;
     fs::path scratch, startDir, userDir;
     std::unique_ptr<GameProcess> game;
 };
 
+class InstalledGameFromPackageTest : public InstalledGameTest {
+protected:
+    InstalledGameFromPackageTest() : InstalledGameTest(InstalledTree::Layout::DebianPackage) {}
+};
+
 } // namespace
 
-TEST_F(InstalledGameTest, StartsFromAReadOnlyFolderAndLogsIntoThePlayersFolder) {
-    ASSERT_TRUE(startToTitle()) << why();
-    const ExitStatus status = escapeToExit();
-    EXPECT_TRUE(status.exited && status.code == 0 && !status.timedOut) << status.describe();
+TEST_F(InstalledGameTest, StartsFromAReadOnlyFolderAndLogsIntoThePlayersFolder) { startAndQuit(); }
 
-    struct stat info;
-    ASSERT_EQ(stat(userDir.c_str(), &info), 0) << userDir;
-    EXPECT_EQ(info.st_mode & 07777, 0700u);
-    EXPECT_NE(slurp(userDir / "log.txt").find("FPS: "), std::string::npos) << slurp(userDir / "log.txt");
-    EXPECT_TRUE(fs::exists(userDir / "errlog.txt"));
-    EXPECT_FALSE(fs::exists(userDir / "woo.yay")) << "no game was played";
-    EXPECT_TRUE(startDirIsEmpty());
+TEST_F(InstalledGameFromPackageTest, StartsFromUsrGamesAndFindsItsData) {
+    ASSERT_NE(tree.binary().find("/usr/games/gorvane"), std::string::npos) << tree.binary();
+    startAndQuit();
 }
 
 TEST_F(InstalledGameTest, AFinishedGameLeavesTheHighScoreInThePlayersFolder) {

@@ -189,6 +189,14 @@ Display* heldDisplay() {
 
 } // namespace
 
+std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds, bool withStderr) {
     CommandResult result;
     int pipeFds[2];

@@ -28,6 +28,8 @@ struct CommandResult {
 // standard error too when withStderr is set (else that goes to this process's standard error).
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds = 10.0,
                          bool withStderr = false);
+// A command's output cut into lines, without their line ends.
+std::vector<std::string> outputLines(const std::string& output);
 
 // Starts argv (looked up in PATH) in its own process group, with standard input and error on
 // /dev/null and standard output on stdoutFd (-1: /dev/null), for as long as the caller needs

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -16,15 +17,20 @@ namespace {
 constexpr double kInstallSeconds = 120.0;
 } // namespace
 
-InstalledTree::InstalledTree() {
+InstalledTree::InstalledTree(Layout layout) {
     destDir_ = makeScratchDirectory("gorvane-install");
     if (destDir_.empty()) {
         output_ = "cannot create a scratch folder";
         return;
     }
-    const CommandResult install = runCommand({"env", "DESTDIR=" + destDir_, GORVANE_CMAKE_COMMAND, "--install",
-                                              GORVANE_BUILD_DIR, "--prefix", kPrefix},
-                                             kInstallSeconds, true);
+    binDir_ = layout == Layout::DebianPackage ? GORVANE_PACKAGE_BINDIR : GORVANE_INSTALL_BINDIR;
+    std::vector<std::string> argv = {"env", "DESTDIR=" + destDir_, GORVANE_CMAKE_COMMAND};
+    if (layout == Layout::DebianPackage) // the install script run with the folder cpack gives it
+        argv.insert(argv.end(), {std::string("-DCMAKE_INSTALL_PREFIX=") + kPrefix, "-DGORVANE_INSTALL_BINDIR=" + binDir_,
+                                 "-P", std::string(GORVANE_BUILD_DIR) + "/cmake_install.cmake"});
+    else
+        argv.insert(argv.end(), {"--install", GORVANE_BUILD_DIR, "--prefix", kPrefix});
+    const CommandResult install = runCommand(argv, kInstallSeconds, true);
     output_ = install.output;
     ok_ = install.ok();
 }

@@ -61,9 +61,11 @@ struct Outcome {
 Outcome loadAndSave(const fs::path& dir, int score) {
     const bool root = geteuid() == 0;
     if (root) { // the player owns the run directory and all in it
-        lchown(dir.c_str(), kPlayer, kPlayer);
+        if (lchown(dir.c_str(), kPlayer, kPlayer) != 0)
+            ADD_FAILURE() << "cannot hand " << dir << " to the player";
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
-            lchown(entry.path().c_str(), kPlayer, kPlayer);
+            if (lchown(entry.path().c_str(), kPlayer, kPlayer) != 0)
+                ADD_FAILURE() << "cannot hand " << entry.path() << " to the player";
     }
     int results[2];
     if (pipe(results) != 0)

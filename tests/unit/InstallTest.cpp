@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 using testsupport::CommandResult;
@@ -31,17 +33,10 @@ protected:
 // Lines of a checker's output that start with any of the given markers.
 std::string linesStartingWith(const std::string& output, std::initializer_list<const char*> markers) {
     std::string found;
-    size_t begin = 0;
-    while (begin < output.size()) {
-        size_t end = output.find('\n', begin);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(begin, end - begin);
+    for (const std::string& line : testsupport::outputLines(output))
         for (const char* marker : markers)
             if (line.rfind(marker, 0) == 0)
                 found += line + "\n";
-        begin = end + 1;
-    }
     return found;
 }
 
@@ -58,12 +53,16 @@ TEST_F(InstallTest, PutsEveryFileInPlace) {
         {"share/gorvane/sfx/shotgun2.wav", false},
         {"share/gorvane/sfx/funtime.ogg", false},
         {"share/applications/gorvane.desktop", false},
+        {"share/icons/hicolor/16x16/apps/gorvane.png", false},
+        {"share/icons/hicolor/32x32/apps/gorvane.png", false},
         {"share/icons/hicolor/48x48/apps/gorvane.png", false},
         {"share/icons/hicolor/64x64/apps/gorvane.png", false},
         {"share/icons/hicolor/128x128/apps/gorvane.png", false},
         {"share/icons/hicolor/256x256/apps/gorvane.png", false},
         {kMetainfo.c_str(), false},
-        {"share/man/man6/gorvane.6", false},
+        {"share/man/man6/gorvane.6.gz", false},
+        {"share/doc/gorvane/copyright", false},
+        {"share/doc/gorvane/changelog.gz", false},
     };
     for (const Expected& file : files) {
         SCOPED_TRACE(file.path);
@@ -94,6 +93,13 @@ TEST_F(InstallTest, DesktopEntryPassesItsValidator) {
         runCommand({"desktop-file-validate", tree.path("share/applications/gorvane.desktop")}, kCheckerSeconds, true);
     EXPECT_TRUE(check.ok()) << check.output;
     EXPECT_EQ(check.output, "");
+    // The menu starts the game by its full path: a desktop session's PATH may not hold it.
+    std::ifstream entry(tree.path("share/applications/gorvane.desktop"));
+    std::ostringstream text;
+    text << entry.rdbuf();
+    EXPECT_NE(text.str().find(std::string("\nExec=") + InstalledTree::kPrefix + "/bin/gorvane\n"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("\nStartupWMClass=Gorvane\n"), std::string::npos) << text.str();
 }
 
 TEST_F(InstallTest, MetainfoPassesAppStreamWithoutErrorsOrWarnings) {
@@ -105,7 +111,7 @@ TEST_F(InstallTest, MetainfoPassesAppStreamWithoutErrorsOrWarnings) {
 }
 
 TEST_F(InstallTest, ManualPageRendersWithoutWarnings) {
-    const std::string page = tree.path("share/man/man6/gorvane.6");
+    const std::string page = tree.path("share/man/man6/gorvane.6.gz");
     // What man and groff say on standard error, the page itself thrown away.
     const CommandResult warnings = runCommand(
         {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh", page}, kCheckerSeconds);

@@ -285,7 +285,7 @@ TEST_F(MediaImagesTest, LoadedAndEmptyShellShareTheirOutline) {
 }
 
 TEST_F(MediaImagesTest, DesktopIconsShowTheCrosshairOnASplashAtEverySize) {
-    for (u32 size : {48u, 64u, 128u, 256u}) {
+    for (u32 size : {16u, 32u, 48u, 64u, 128u, 256u}) {
         SCOPED_TRACE(size);
         const std::string name = "gorvane-" + std::to_string(size) + ".png";
         EXPECT_FALSE(device->getFileSystem()->existFile(name.c_str())) << "the game never loads its icons";

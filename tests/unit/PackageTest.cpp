@@ -1,6 +1,7 @@
 // The Debian package cpack makes from the build tree: named gorvane_<version>_<arch>.deb, its
 // dependencies found by dpkg-shlibdeps (the runtime libraries the game links, never -dev
-// packages), and the installed files under /usr. Built into a scratch folder, never installed.
+// packages), the installed files under /usr with the game in /usr/games, and clean for
+// lintian. Built once into a scratch folder, never installed.
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double kPackSeconds = 300.0;
 constexpr double kToolSeconds = 30.0;
+constexpr double kLintianSeconds = 240.0;
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
@@ -32,32 +34,66 @@ std::string field(const std::string& control, const std::string& name) {
     return control.substr(begin, control.find('\n', begin) - begin);
 }
 
+// Lines of lintian's output ("E: gorvane: tag details") that a packager must not see: errors,
+// warnings, missing hardening, and sections a fully stripped binary would not have.
+std::string failingTags(const std::string& output) {
+    std::string found;
+    for (const std::string& line : testsupport::outputLines(output)) {
+        const size_t name = line.find(": ", line.find(": ") + 1);
+        const std::string tag = name == std::string::npos ? "" : line.substr(name + 2);
+        bool bad = line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0;
+        for (const char* kind : {"hardening-", "binary-has-unneeded-section"})
+            bad = bad || tag.rfind(kind, 0) == 0;
+        if (bad)
+            found += line + "\n";
+    }
+    return found;
+}
+
 class PackageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         dir = testsupport::makeScratchDirectory("gorvane-package");
-        ASSERT_NE(dir, "");
+        if (dir.empty())
+            return;
+        pack = runCommand({GORVANE_CPACK_COMMAND, "-G", "DEB", "--config",
+                           std::string(GORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", dir},
+                          kPackSeconds, true);
+        arch = trimmed(runCommand({"dpkg", "--print-architecture"}, kToolSeconds).output);
+        deb = dir + "/gorvane_" + GORVANE_VERSION + "_" + arch + ".deb";
     }
-    void TearDown() override {
-        if (!dir.empty() && !HasFailure()) {
+    static void TearDownTestSuite() {
+        if (!dir.empty() && !failed) {
             std::error_code ignored;
             fs::remove_all(dir, ignored);
         }
     }
-    std::string dir;
+    void SetUp() override {
+        ASSERT_NE(dir, "");
+        ASSERT_TRUE(pack.ok()) << pack.output;
+        ASSERT_TRUE(fs::exists(deb)) << pack.output;
+    }
+    void TearDown() override { failed = failed || HasFailure(); }
+
+    // The text of one packaged file.
+    static std::string packagedFile(const std::string& path) {
+        return runCommand({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xOf - \"$2\"", "sh", deb, path},
+                          kToolSeconds)
+            .output;
+    }
+
+    static std::string dir, arch, deb;
+    static CommandResult pack;
+    static bool failed;
 };
+
+std::string PackageTest::dir, PackageTest::arch, PackageTest::deb;
+CommandResult PackageTest::pack;
+bool PackageTest::failed = false;
 
 } // namespace
 
 TEST_F(PackageTest, DebianPackageHoldsTheGameAndNamesItsRuntimeLibraries) {
-    const CommandResult pack = runCommand(
-        {GORVANE_CPACK_COMMAND, "-G", "DEB", "--config", std::string(GORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", dir},
-        kPackSeconds, true);
-    ASSERT_TRUE(pack.ok()) << pack.output;
-    const std::string arch = trimmed(runCommand({"dpkg", "--print-architecture"}, kToolSeconds).output);
-    const std::string deb = dir + "/gorvane_" + GORVANE_VERSION + "_" + arch + ".deb";
-    ASSERT_TRUE(fs::exists(deb)) << pack.output;
-
     const CommandResult info = runCommand({"dpkg-deb", "--info", deb}, kToolSeconds, true);
     ASSERT_TRUE(info.ok()) << info.output;
     EXPECT_EQ(field(info.output, "Package"), "gorvane");
@@ -73,19 +109,36 @@ TEST_F(PackageTest, DebianPackageHoldsTheGameAndNamesItsRuntimeLibraries) {
     const CommandResult contents = runCommand({"dpkg-deb", "--contents", deb}, kToolSeconds, true);
     ASSERT_TRUE(contents.ok()) << contents.output;
     const std::string files[] = {
-        "./usr/bin/gorvane",
+        "./usr/games/gorvane",
         "./usr/share/gorvane/media.zip",
         "./usr/share/gorvane/sfx/funtime.ogg",
         "./usr/share/applications/gorvane.desktop",
+        "./usr/share/icons/hicolor/16x16/apps/gorvane.png",
+        "./usr/share/icons/hicolor/32x32/apps/gorvane.png",
         "./usr/share/icons/hicolor/48x48/apps/gorvane.png",
         "./usr/share/icons/hicolor/64x64/apps/gorvane.png",
         "./usr/share/icons/hicolor/128x128/apps/gorvane.png",
         "./usr/share/icons/hicolor/256x256/apps/gorvane.png",
         std::string("./usr/share/metainfo/") + GORVANE_APP_ID + ".metainfo.xml",
-        "./usr/share/man/man6/gorvane.6",
+        "./usr/share/man/man6/gorvane.6.gz",
+        "./usr/share/doc/gorvane/copyright",
+        "./usr/share/doc/gorvane/changelog.gz",
     };
     for (const std::string& file : files)
         EXPECT_NE(contents.output.find(" " + file + "\n"), std::string::npos) << file << " in:\n" << contents.output;
     EXPECT_EQ(contents.output.find("woo.yay"), std::string::npos);
     EXPECT_EQ(contents.output.find("log.txt"), std::string::npos);
+    EXPECT_EQ(contents.output.find("/usr/bin"), std::string::npos);
+    // The menu starts the game where the package put it.
+    EXPECT_NE(packagedFile("./usr/share/applications/gorvane.desktop").find("\nExec=/usr/games/gorvane\n"),
+              std::string::npos);
+}
+
+TEST_F(PackageTest, LintianFindsNoErrorsWarningsOrMissingHardening) {
+    if (!GORVANE_HARDENED)
+        GTEST_SKIP() << "packages come from release builds; this build has no hardening flags";
+    const CommandResult check =
+        runCommand({"lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", deb}, kLintianSeconds, true);
+    EXPECT_TRUE(check.ok()) << check.output;
+    EXPECT_EQ(failingTags(check.output), "") << check.output;
 }

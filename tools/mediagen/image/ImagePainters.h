@@ -28,6 +28,9 @@ ImageCanvas paintGameOverSplash();   // splatscreen.png
 // The desktop icon, 256x256, to be scaled down for the smaller sizes: the crosshair over a
 // splash on the wall and the lawn.
 ImageCanvas paintIcon();
+// The same picture for the menu and task-bar sizes (16 and 32), 256x256 too: bolder strokes
+// that land on whole pixels when scaled down by 8 or 16, and no detail that would blur.
+ImageCanvas paintSmallIcon();
 
 // The exact geometry other parts of the game rely on.
 namespace gauge {

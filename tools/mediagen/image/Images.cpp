@@ -22,6 +22,8 @@ constexpr int kJpegQuality = 92;
 
 // The desktop's icon sizes (hicolor theme), set by the build, which installs them.
 constexpr int kIconSizes[] = {GORVANE_ICON_SIZES};
+// Sizes up to this one come from the bolder small icon.
+constexpr int kSmallIconLargest = 32;
 
 // True when every texel the picture shows (alpha 1 or more of 255 once written), grown by
 // the margin (but not beyond the picture's edge), lies inside the outline. Otherwise says on stderr which outline the picture
@@ -89,8 +91,11 @@ void generateImages(MediaOutput& out) {
     }
     // Outside the archive: the desktop shows them, not the game. The small ones for the
     // game's own window go into the archive, where the game finds them.
-    const ImageCanvas icon = paintIcon();
-    const auto iconAt = [&icon](int size) { return size == icon.width() ? icon : icon.downscaled(size, size); };
+    const ImageCanvas icon = paintIcon(), smallIcon = paintSmallIcon();
+    const auto iconAt = [&](int size) {
+        const ImageCanvas& master = size <= kSmallIconLargest ? smallIcon : icon;
+        return size == master.width() ? master : master.downscaled(size, size);
+    };
     for (int size : kIconSizes)
         iconAt(size).save(out.driver(), out.iconPath(size));
     for (int size : windowicons::kSizes)
