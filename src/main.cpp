@@ -64,6 +64,7 @@ bool preloadAssets(scene::ISceneManager* smgr, video::IVideoDriver* driver, gui:
         case Kind::Mesh: smgr->getMesh(asset.name); break;
         case Kind::Texture: driver->getTexture(asset.name); break;
         case Kind::Font: guienv->getFont(asset.name); break;
+        case Kind::Image:
         case Kind::Sound:
         case Kind::Referenced: break;
         }

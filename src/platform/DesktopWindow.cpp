@@ -115,8 +115,8 @@ bool DesktopWindow::nameToDesktop() {
     }
 
     std::vector<video::IImage*> pictures;
-    for (int size : windowicons::kSizes)
-        if (video::IImage* picture = device_->getVideoDriver()->createImageFromFile(windowicons::name(size).c_str()))
+    for (const windowicons::Icon& icon : windowicons::kIcons)
+        if (video::IImage* picture = device_->getVideoDriver()->createImageFromFile(icon.name))
             pictures.push_back(picture);
     const std::vector<long> icon = iconProperty(pictures);
     for (video::IImage* picture : pictures)

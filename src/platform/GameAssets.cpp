@@ -40,6 +40,9 @@ const std::vector<GameAssets::Asset> kAssets = {
     {Kind::Texture, kOnUse, "crosshair.tga"},
     {Kind::Texture, kOnUse, "shell.png"},
     {Kind::Texture, kOnUse, "shell2.png"},
+    {Kind::Image, kOnUse, "icon16.png"},
+    {Kind::Image, kOnUse, "icon32.png"},
+    {Kind::Image, kOnUse, "icon48.png"},
 
     {Kind::Sound, kOnUse, "sfx/shotgun2.wav"},
     {Kind::Sound, kOnUse, "sfx/shotgunempty.wav"},

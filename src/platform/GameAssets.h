@@ -14,6 +14,7 @@ public:
         Mesh,       // the scene manager's getMesh
         Texture,    // the video driver's getTexture
         Font,       // the GUI environment's getFont
+        Image,      // the video driver's createImageFromFile (the window's icons)
         Sound,      // played from sfx/ by the sound engine
         Referenced, // a picture a mesh or a font names: the engine loads it with them
     };

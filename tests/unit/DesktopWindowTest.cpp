@@ -18,9 +18,9 @@ class DesktopWindowTest : public NullDeviceTest {};
 
 TEST_F(DesktopWindowTest, IconPropertyHoldsEachPictureAsWidthHeightAndArgbRows) {
     std::vector<video::IImage*> pictures;
-    for (int size : windowicons::kSizes) {
-        video::IImage* picture = driver->createImageFromFile(windowicons::name(size).c_str());
-        ASSERT_NE(picture, nullptr) << windowicons::name(size) << " is not in media.zip";
+    for (const windowicons::Icon& icon : windowicons::kIcons) {
+        video::IImage* picture = driver->createImageFromFile(icon.name);
+        ASSERT_NE(picture, nullptr) << icon.name << " is not in media.zip";
         pictures.push_back(picture);
     }
     const std::vector<long> property = DesktopWindow::iconProperty(pictures);

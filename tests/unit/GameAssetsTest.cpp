@@ -73,7 +73,7 @@ TEST(GameAssetsTest, NamesAreUniqueAndPreloadsComeFirst) {
         EXPECT_TRUE(seen.insert(assetKey(asset.name)).second) << asset.name << " twice";
         EXPECT_TRUE(asset.preload ? preloading : true) << asset.name << " is preloaded after what is not";
         preloading = preloading && asset.preload;
-        EXPECT_FALSE(asset.preload && (asset.kind == Kind::Sound || asset.kind == Kind::Referenced)) << asset.name;
+        EXPECT_FALSE(asset.preload && (asset.kind == Kind::Sound || asset.kind == Kind::Image || asset.kind == Kind::Referenced)) << asset.name;
     }
 }
 

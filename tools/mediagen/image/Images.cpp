@@ -98,6 +98,6 @@ void generateImages(MediaOutput& out) {
     };
     for (int size : kIconSizes)
         iconAt(size).save(out.driver(), out.iconPath(size));
-    for (int size : windowicons::kSizes)
-        iconAt(size).save(out.driver(), out.archivePath(windowicons::name(size)));
+    for (const windowicons::Icon& windowIcon : windowicons::kIcons)
+        iconAt(windowIcon.size).save(out.driver(), out.archivePath(windowIcon.name));
 }
