@@ -234,7 +234,12 @@ TEST_F(DesktopFullScreenTest, ThePictureIsScaledToFitBetweenBlackBars) {
     startCoveringTheScreen(game);
     if (HasFatalFailure())
         return;
-    const Screen title = waitForScreen(game, "bars", [](const Screen& s) { return s.title(); }, kScreenSeconds);
+    // The first frame or two after the window grows can still be drawn at its old size (the
+    // GL drawable follows a frame late): wait for one that reaches the picture's right edge.
+    const auto settledTitle = [](const Screen& s) {
+        return s.title() && !isBlack(s.shot.pixel(kScreenWidth - kBar - 2, kScreenHeight / 2));
+    };
+    const Screen title = waitForScreen(game, "bars", settledTitle, kScreenSeconds);
     ASSERT_TRUE(title.title()) << title.describe();
 
     int barPixels = 0, blackBarPixels = 0, edgePixels = 0, blackEdgePixels = 0;
