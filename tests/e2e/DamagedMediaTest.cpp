@@ -22,12 +22,12 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::outputLines;
 using testsupport::ZipMembers;
 namespace fs = std::filesystem;
 
@@ -35,14 +35,6 @@ namespace {
 
 const double kCaseSeconds = 10.0; // each case, start to exit
 const std::string kRemedy = "; run ./play.sh to regenerate it.";
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
 
 std::string crcText(const std::string& bytes) {
     char text[16];
@@ -112,8 +104,8 @@ TEST_P(DamagedArchiveTest, EndsBeforeTheWindowWithOneLineNamingTheMember) {
     const ExitStatus status = game.waitForExit(kCaseSeconds);
     EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
     const std::vector<std::string> expected = {"Gorvane: media.zip " + c.problem() + kRemedy};
-    EXPECT_EQ(lines(game.terminalStderr()), expected);
-    EXPECT_EQ(lines(game.readFile("errlog.txt")), expected);
+    EXPECT_EQ(outputLines(game.terminalStderr()), expected);
+    EXPECT_EQ(outputLines(game.readFile("errlog.txt")), expected);
 }
 
 std::string randomBytes() {
@@ -210,11 +202,11 @@ TEST_P(ArchiveDamageTest, EndsWithStatusOneAndOneLine) {
     ASSERT_TRUE(game.start());
     const ExitStatus status = game.waitForExit(kCaseSeconds);
     EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
-    const std::vector<std::string> said = lines(game.terminalStderr());
+    const std::vector<std::string> said = outputLines(game.terminalStderr());
     ASSERT_EQ(said.size(), 1u) << game.terminalStderr();
     EXPECT_EQ(said[0].rfind("Gorvane: media.zip is damaged: ", 0), 0u) << said[0];
     EXPECT_EQ(said[0].substr(said[0].size() - std::min(said[0].size(), kRemedy.size())), kRemedy) << said[0];
-    EXPECT_EQ(lines(game.readFile("errlog.txt")), said);
+    EXPECT_EQ(outputLines(game.readFile("errlog.txt")), said);
 }
 
 std::vector<Damage> damages() {
@@ -262,7 +254,7 @@ TEST(DamagedSoundTest, GameStartsAndShootsWithOneLineAndNoShotSound) {
     const std::vector<std::string> expected = {"Gorvane: sfx/shotgun2.wav has CRC-32 " + crcText(garbage) +
                                                ", not " + crcText(generated) +
                                                "; that sound stays silent (run ./play.sh to regenerate it)."};
-    EXPECT_EQ(lines(game.readFile("errlog.txt")), expected);
+    EXPECT_EQ(outputLines(game.readFile("errlog.txt")), expected);
 }
 
 } // namespace
