@@ -28,11 +28,15 @@ struct Outline {
     }
 };
 
+// Plain rectangles, no corner cut: an octagon (6 triangles a particle, against a rectangle's
+// 2) saves fill that the software rasteriser pays back and more in triangle set-up: a heavy
+// frame cost 373.3 M instructions with octagons, 310.0 M with these and 358.7 M with the
+// engine's whole squares (callgrind, the same seeded scene).
 constexpr Outline kOutlines[] = {
-    {"blood.tga", 32, 5, 1, 27, 30, 15, 52, -20, 17},
-    {"tubing0.tga", 48, 0, 0, 48, 48, 9, 85, -35, 33},
-    {"tubing1.tga", 48, 0, 7, 48, 41, 11, 82, -27, 27},
-    {"feather.tga", 48, 6, 4, 44, 44, 37, 71, -37, 37},
+    {"blood.tga", 32, 5, 1, 27, 30, 6, 57, -25, 26},
+    {"tubing0.tga", 48, 0, 0, 48, 48, 0, 96, -48, 48},
+    {"tubing1.tga", 48, 0, 7, 48, 41, 7, 89, -41, 41},
+    {"feather.tga", 48, 6, 4, 44, 44, 10, 88, -38, 40},
     {"spider.tga", 32, 0, 0, 32, 31, 0, 63, -31, 32},
 };
 

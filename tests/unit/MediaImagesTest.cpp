@@ -123,7 +123,8 @@ TEST_F(MediaImagesTest, SpritesShowNothingOutsideTheirOutlines) {
             }
         EXPECT_GT(shownInside, size * size / 10);
         image->drop();
-        if (std::string(outline.name) != "spider.tga") { // its legs reach every edge
+        const std::string name = outline.name;
+        if (name != "spider.tga" && name != "tubing0.tga") { // they reach every edge
             EXPECT_GT(cut, size * size / 10) << "an outline that cuts little saves little";
         }
     }
@@ -140,7 +141,7 @@ TEST(SpriteOutlines, CornersGoRoundTheOutline) {
         {{"", 8, 1, 1, 7, 7, 0, 16, -8, 8}, 4},  // nothing cut: the rectangle
         {{"", 8, 1, 1, 7, 7, 4, 12, -4, 4}, 8},  // every corner cut
         {{"", 8, 0, 0, 8, 8, 8, 16, -8, 8}, 3},  // the top-left half cut away: a triangle
-        {sprite::kOutlines[0], 8},
+        {sprite::kOutlines[0], 4},                 // the game's outlines are rectangles
     };
     for (const Case& c : cases) {
         sprite::Corner corners[8];
