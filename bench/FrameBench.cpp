@@ -52,9 +52,7 @@ bool scalingFromEnvironment(Picture& picture) {
         return true;
     const std::pair<const char*, Picture::Scaling> ways[] = {
         {"bilinear", Picture::Scaling::Bilinear},
-        {"nearest", Picture::Scaling::Nearest},
-        {"blit-linear", Picture::Scaling::BlitLinear},
-        {"blit-nearest", Picture::Scaling::BlitNearest}};
+        {"nearest", Picture::Scaling::Nearest}};
     for (const auto& way : ways)
         if (std::strcmp(name, way.first) == 0) {
             picture.scaling = way.second;

@@ -13,7 +13,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # scene  counted frames  warm-up
 scenes=("title 4 5" "heavy 2 300")
-ways=(bilinear nearest blit-linear blit-nearest)
+ways=(bilinear nearest)
 
 instructions() {
   local window=$1 way=$2 scene=$3 frames=$4 warmup=$5 out="$scratch/cg.$RANDOM"
@@ -26,7 +26,7 @@ instructions() {
 printf "%-6s %-10s %-13s %14s %14s\n" scene window scaling "M instr/frame" "scaling step"
 for entry in "${scenes[@]}"; do
   read -r scene frames warmup <<<"$entry"
-  direct=$(instructions 1024x768 blit-linear "$scene" "$frames" "$warmup")
+  direct=$(instructions 1024x768 bilinear "$scene" "$frames" "$warmup")
   printf "%-6s %-10s %-13s %14s %14s\n" "$scene" 1024x768 "(none)" "$direct" -
   for way in "${ways[@]}"; do
     scaled=$(instructions 1920x1080 "$way" "$scene" "$frames" "$warmup")

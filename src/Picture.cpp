@@ -10,8 +10,7 @@ const core::rect<s32> kWholePicture(0, 0, PictureFit::kWidth, PictureFit::kHeigh
 } // namespace
 
 Picture::Picture(IrrlichtDevice* device)
-    : device_(device), driver_(device->getVideoDriver()), frameFit_(PictureFit::pictureSize()),
-      blit_(device->getVideoDriver()) {}
+    : device_(device), driver_(device->getVideoDriver()), frameFit_(PictureFit::pictureSize()) {}
 
 Picture::~Picture() {
     if (!target_)
@@ -49,8 +48,6 @@ void Picture::beginScene(video::SColor clear) {
     // The window is cleared to black when the picture is shown.
     driver_->beginScene(false, false);
     drawOnPicture(clear);
-    if (targetFramebuffer_ == 0)
-        targetFramebuffer_ = blit_.boundFramebuffer();
 }
 
 void Picture::drawOnPicture(video::SColor clear) {
@@ -80,16 +77,10 @@ void Picture::endScene() {
 void Picture::present() {
     driver_->setRenderTarget(nullptr, true, true, kBars);
     const core::rect<s32>& shown = frameFit_.shown();
-    const bool linear = scaling == Scaling::BlitLinear || scaling == Scaling::Bilinear;
-    if (scaling == Scaling::BlitLinear || scaling == Scaling::BlitNearest) {
-        const s32 windowHeight = static_cast<s32>(driver_->getScreenSize().Height);
-        if (blit_.copyToWindow(targetFramebuffer_, PictureFit::kHeight, kWholePicture, windowHeight, shown, linear))
-            return;
-    }
     // The 2D draw of a textured quad; the picture's own alpha is meaningless here. Filtered
     // samples at its edges must not wrap round to the opposite edge.
     video::SMaterialLayer& layer = driver_->getMaterial2D().TextureLayer[0];
-    layer.BilinearFilter = linear;
+    layer.BilinearFilter = scaling == Scaling::Bilinear;
     layer.TextureWrapU = layer.TextureWrapV = video::ETC_CLAMP_TO_EDGE;
     driver_->enableMaterial2D(true);
     driver_->draw2DImage(target_, shown, kWholePicture, nullptr, nullptr, false);

@@ -1,6 +1,5 @@
 #pragma once
 #include "PictureFit.h"
-#include "platform/FramebufferBlit.h"
 
 #include <irrlicht.h>
 
@@ -12,9 +11,10 @@ class Picture {
 public:
     // How the render target is shown at the window's size. The game's is the 2D draw with
     // bilinear filtering: the nearest pixel is a quarter cheaper on the software rasteriser
-    // but draws the crosshair's and the letters' strokes one or two pixels wide at 1.40625x;
-    // the GL blit costs the same as the 2D draw there. bench/scaling-costs.sh compares them.
-    enum class Scaling { Bilinear, Nearest, BlitLinear, BlitNearest };
+    // but draws the crosshair's and the letters' strokes one or two pixels wide at 1.40625x.
+    // (A GL framebuffer blit was measured too: it costs the same as the 2D draw there.)
+    // bench/scaling-costs.sh compares them.
+    enum class Scaling { Bilinear, Nearest };
 
     explicit Picture(irr::IrrlichtDevice* device);
     ~Picture();
@@ -50,9 +50,7 @@ private:
     irr::IrrlichtDevice* device_;
     irr::video::IVideoDriver* driver_;
     irr::video::ITexture* target_ = nullptr; // made when first needed; one reference held
-    unsigned targetFramebuffer_ = 0;         // its GL framebuffer, for the blit
     bool targetFailed_ = false;
     bool scaledFrame_ = false;
     PictureFit frameFit_;
-    FramebufferBlit blit_;
 };
