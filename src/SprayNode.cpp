@@ -1,5 +1,7 @@
 #include "SprayNode.h"
 
+#include "SpriteShader.h"
+
 using namespace irr;
 
 namespace {
@@ -12,7 +14,7 @@ constexpr u32 kMaxBatchVertices = 65535;
 SprayNode::SprayNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, ITimer* timer,
                      const sprite::Outline& outline, const core::vector3df& position)
     : IParticleSystemSceneNode(parent, smgr, -1, position), engine(smgr->addParticleSystemSceneNode(false)),
-      timer(timer) {
+      timer(timer), spriteMaterial(SpriteShader::materialType(smgr)) {
     engine->grab();
     engine->remove();
     sprite::Corner texels[8];
@@ -104,7 +106,10 @@ void SprayNode::render() {
     if (!particlesAreGlobal)
         world.setTranslation(AbsoluteTransformation.getTranslation());
     driver->setTransform(video::ETS_WORLD, world);
-    driver->setMaterial(material);
+    video::SMaterial drawn = material;
+    if (material.MaterialType == video::EMT_TRANSPARENT_ALPHA_CHANNEL && allWhite())
+        SpriteShader::use(drawn, spriteMaterial);
+    driver->setMaterial(drawn);
 
     vertices.clear();
     indices.clear();
@@ -139,6 +144,16 @@ void SprayNode::render() {
         }
     }
     flush();
+}
+
+// White particles leave the texel as it is, so the sprite shader draws them unchanged.
+bool SprayNode::allWhite() const {
+    for (u32 i = 0; i < particles.size(); ++i) {
+        const video::SColor& c = particles[i].color;
+        if (c.getRed() != 255 || c.getGreen() != 255 || c.getBlue() != 255)
+            return false;
+    }
+    return true;
 }
 
 void SprayNode::setParticleSize(const core::dimension2d<f32>& size) {

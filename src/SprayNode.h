@@ -9,7 +9,8 @@
 // particles, same order, same material) but draws each particle only over its sprite's
 // outline instead of the whole square: most of a sprite's square is transparent, and the
 // software rasteriser pays for every texel it looks at. Emitters and affectors come from an
-// engine particle system kept out of the scene, so they are the engine's own.
+// engine particle system kept out of the scene, so they are the engine's own. White sprites
+// of the engine's alpha-channel material draw through SpriteShader, the same picture for less.
 class SprayNode : public irr::scene::IParticleSystemSceneNode {
 public:
     // outline: the part of the texture's square to draw, in texels of a square `size` a side.
@@ -93,6 +94,8 @@ public:
     const std::vector<irr::core::vector2df>& outlineCorners() const { return corners; }
 
 private:
+    bool allWhite() const;
+
     irr::scene::IParticleSystemSceneNode* engine; // builds emitters and affectors; never in the scene
     irr::ITimer* timer;
     irr::scene::IParticleEmitter* emitter = nullptr;
@@ -103,6 +106,7 @@ private:
     bool particlesAreGlobal = true;
     irr::core::aabbox3df box;
     irr::video::SMaterial material;
+    irr::video::E_MATERIAL_TYPE spriteMaterial; // what white sprites draw with (SpriteShader)
     std::vector<irr::core::vector2df> corners;
     std::vector<irr::video::S3DVertex> vertices; // of one batch drawn
     std::vector<irr::u16> indices;

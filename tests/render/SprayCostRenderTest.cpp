@@ -4,6 +4,7 @@
 #include "Effects.h"
 #include "SprayAffector.h"
 #include "SpriteOutlines.h"
+#include "SpriteShader.h"
 #include "TestDevices.h"
 
 #include <algorithm>
@@ -256,6 +257,87 @@ TEST_F(SprayCostRenderTest, ShrinkingHiddenParticlesLeavesTheFrameAsItWas) {
         EXPECT_GT(sprayed, 100) << "the bursts must be in sight in frame " << kComparedFrames[f];
     }
     EXPECT_GT(game.shrunk.back(), 0) << "by the last frame compared, particles must be under the floor";
+}
+
+// White sprites draw through the sprite shader, tinted ones through the engine's material.
+// The same seeded bursts, white and tinted, drawn with the shader and with the engine's
+// material everywhere, must give the same pixels.
+class SpriteShaderRenderTest : public SprayCostRenderTest {
+protected:
+    std::vector<std::vector<video::SColor>> drawBursts(bool engineMaterialOnly, const std::vector<int>& shown) {
+        if (engineMaterialOnly)
+            smgr->getParameters()->setAttribute(SpriteShader::kParameter, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+        device->getRandomizer()->reset();
+        srand(53);
+        setTime(kStartMs);
+        Effects effects(device);
+        effects.sn = smgr->addEmptySceneNode();
+        effects.sn->setPosition(core::vector3df(0.5f, 3.0f, 2.0f));
+        const video::SColor tint(0, 255, 140, 90);
+        struct Burst {
+            const char* texture;
+            core::vector3df position;
+            bool tinted;
+        } bursts[] = {
+            {"blood.tga", {-1.5f, 0, 0}, false},   {"blood.tga", {-1.2f, 0, 0.3f}, true},
+            {"tubing0.tga", {0, 0.5f, 3}, false},  {"tubing1.tga", {1, 0.5f, 3}, true},
+            {"feather.tga", {2, 1, -2}, false},    {"spider.tga", {-3, 1, 1}, true},
+        };
+        for (const Burst& b : bursts) {
+            scene::IParticleSystemSceneNode* ps = effects.particleSpray(
+                driver->getTexture(b.texture), nullptr, 0, b.position, {0, 0.006f, 0}, 1500, 60, 5000, 0.4f);
+            if (b.tinted) {
+                ps->getEmitter()->setMinStartColor(tint);
+                ps->getEmitter()->setMaxStartColor(tint);
+            }
+        }
+        std::vector<std::vector<video::SColor>> frames;
+        for (int frame = 1; frame <= shown.back(); ++frame) {
+            setTime(kStartMs + frame * kFrameMs);
+            EXPECT_TRUE(driver->beginScene(true, true, kSky));
+            smgr->drawAll();
+            if (std::find(shown.begin(), shown.end(), frame) != shown.end())
+                frames.push_back(backBufferPixels());
+            driver->endScene();
+        }
+        effects.sn->remove();
+        return frames;
+    }
+};
+
+TEST_F(SpriteShaderRenderTest, DrawsWhiteAndTintedSpritesAsTheEnginesMaterialDoes) {
+    ASSERT_NE(SpriteShader::materialType(smgr), video::EMT_TRANSPARENT_ALPHA_CHANNEL)
+        << "the OpenGL driver here runs GLSL, so the sprays must draw through the sprite shader";
+    const std::vector<int> shown = {6, 20, 45};
+    const auto shader = drawBursts(false, shown);
+    const auto engine = drawBursts(true, shown);
+    ASSERT_EQ(shader.size(), shown.size());
+    ASSERT_EQ(engine.size(), shown.size());
+    for (size_t f = 0; f < shown.size(); ++f) {
+        int differing = 0, tinted = 0;
+        for (size_t i = 0; i < shader[f].size(); ++i) {
+            differing += shader[f][i] != engine[f][i];
+            const video::SColor c = engine[f][i];
+            tinted += c.getRed() > 200 && c.getGreen() > 100 && c.getGreen() < 170 && c.getBlue() < 120;
+        }
+        EXPECT_EQ(differing, 0) << "frame " << shown[f];
+        EXPECT_GT(tinted, 50) << "the tinted bursts must be in sight in frame " << shown[f];
+    }
+}
+
+TEST(SpriteShaderSoftwareTest, DriversWithoutGlslKeepTheEnginesMaterial) {
+    for (video::E_DRIVER_TYPE type : {video::EDT_NULL, video::EDT_BURNINGSVIDEO}) {
+        IrrlichtDevice* device = testsupport::createTestDevice(type, false);
+        ASSERT_NE(device, nullptr) << type;
+        const video::E_MATERIAL_TYPE made = SpriteShader::materialType(device->getSceneManager());
+        EXPECT_EQ(made, video::EMT_TRANSPARENT_ALPHA_CHANNEL) << type;
+        video::SMaterial material;
+        material.MaterialType = video::EMT_TRANSPARENT_ALPHA_CHANNEL;
+        const video::SMaterial before = material;
+        SpriteShader::use(material, made);
+        EXPECT_TRUE(material == before) << type;
+        device->drop();
+    }
 }
 
 } // namespace
