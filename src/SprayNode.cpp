@@ -17,11 +17,9 @@ SprayNode::SprayNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, ITim
       timer(timer), spriteMaterial(SpriteShader::materialType(smgr)) {
     engine->grab();
     engine->remove();
-    sprite::Corner texels[8];
-    const int count = sprite::outlineCorners(outline, texels);
     const f32 size = static_cast<f32>(outline.size);
-    for (int i = 0; i < count; ++i)
-        corners.push_back(core::vector2df(texels[i].x / size, texels[i].y / size));
+    for (const sprite::Corner& texel : sprite::outlineCorners(outline))
+        corners.push_back(core::vector2df(texel.x / size, texel.y / size));
 }
 
 SprayNode::~SprayNode() {

@@ -31,8 +31,7 @@ constexpr int kSmallIconLargest = 32;
 bool keepsToOutline(const ImageCanvas& c, const sprite::Outline& outline) {
     constexpr float kShows = 0.5f / 255.0f; // rounds to an alpha of at least 1
     constexpr int m = sprite::kMarginTexels;
-    sprite::Outline needed{outline.name, c.width(), INT_MAX, INT_MAX, INT_MIN, INT_MIN,
-                           INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    sprite::Outline needed{outline.name, c.width(), INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     bool inside = c.width() == outline.size && c.height() == outline.size;
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x) {
@@ -45,15 +44,12 @@ bool keepsToOutline(const ImageCanvas& c, const sprite::Outline& outline) {
                      outline.contains(x1, y1);
             needed.left = std::min(needed.left, x0), needed.right = std::max(needed.right, x1);
             needed.top = std::min(needed.top, y0), needed.bottom = std::max(needed.bottom, y1);
-            needed.sumMin = std::min(needed.sumMin, x0 + y0), needed.sumMax = std::max(needed.sumMax, x1 + y1);
-            needed.diffMin = std::min(needed.diffMin, x0 - y1), needed.diffMax = std::max(needed.diffMax, x1 - y0);
         }
     if (!inside)
         std::fprintf(stderr,
                      "mediagen: %s shows texels outside its outline in SpriteOutlines.h; it needs "
-                     "{\"%s\", %d, %d, %d, %d, %d, %d, %d, %d, %d}\n",
-                     outline.name, outline.name, needed.size, needed.left, needed.top, needed.right, needed.bottom,
-                     needed.sumMin, needed.sumMax, needed.diffMin, needed.diffMax);
+                     "{\"%s\", %d, %d, %d, %d, %d}\n",
+                     outline.name, outline.name, needed.size, needed.left, needed.top, needed.right, needed.bottom);
     return inside;
 }
 
