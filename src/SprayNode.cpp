@@ -1,5 +1,6 @@
 #include "SprayNode.h"
 
+#include "BackWall.h"
 #include "SpriteShader.h"
 
 using namespace irr;
@@ -18,8 +19,9 @@ SprayNode::SprayNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, ITim
     engine->grab();
     engine->remove();
     const f32 size = static_cast<f32>(outline.size);
-    for (const sprite::Corner& texel : sprite::outlineCorners(outline))
-        corners.push_back(core::vector2df(texel.x / size, texel.y / size));
+    const auto texels = sprite::outlineCorners(outline);
+    for (size_t i = 0; i < corners.size(); ++i)
+        corners[i] = core::vector2df(texels[i].x / size, texels[i].y / size);
 }
 
 SprayNode::~SprayNode() {
@@ -99,10 +101,12 @@ void SprayNode::render() {
     const core::matrix4& m = camera->getViewFrustum()->getTransform(video::ETS_VIEW);
     const core::vector3df view(-m[2], -m[6], -m[10]);
     const u32 perParticle = static_cast<u32>(corners.size());
+    const core::vector3df eye = camera->getAbsolutePosition();
 
     core::matrix4 world;
     if (!particlesAreGlobal)
         world.setTranslation(AbsoluteTransformation.getTranslation());
+    const core::vector3df toWorld = world.getTranslation();
     driver->setTransform(video::ETS_WORLD, world);
     video::SMaterial drawn = material;
     if (material.MaterialType == video::EMT_TRANSPARENT_ALPHA_CHANNEL && allWhite())
@@ -111,6 +115,7 @@ void SprayNode::render() {
 
     vertices.clear();
     indices.clear();
+    skipped = 0;
     auto flush = [&] {
         if (vertices.size())
             driver->drawVertexPrimitiveList(vertices.data(), static_cast<u32>(vertices.size()), indices.data(),
@@ -123,17 +128,26 @@ void SprayNode::render() {
         const scene::SParticle& p = particles[i];
         if (p.size.Width == 0.0f && p.size.Height == 0.0f)
             continue; // a shrunk particle covers no pixel
-        if (vertices.size() + perParticle > kMaxBatchVertices)
-            flush();
         f32 f = 0.5f * p.size.Width;
         const core::vector3df horizontal(m[0] * f, m[4] * f, m[8] * f);
         f = -0.5f * p.size.Height;
         const core::vector3df vertical(m[1] * f, m[5] * f, m[9] * f);
-        const u16 first = static_cast<u16>(vertices.size());
-        for (const core::vector2df& uv : corners) {
-            const core::vector3df at = p.pos + horizontal * (1.0f - 2.0f * uv.X) + vertical * (1.0f - 2.0f * uv.Y);
-            vertices.push_back(video::S3DVertex(at, view, p.color, uv));
+        std::array<core::vector3df, 4> at;
+        std::array<core::vector3df, 4> inWorld;
+        for (size_t c = 0; c < corners.size(); ++c) {
+            at[c] = p.pos + horizontal * (1.0f - 2.0f * corners[c].X) + vertical * (1.0f - 2.0f * corners[c].Y);
+            inWorld[c] = at[c] + toWorld;
         }
+        // Every pixel of it would fail the depth test against the wall: skip it.
+        if (skipHidden && BackWall::hides(eye, inWorld.data(), inWorld.size())) {
+            ++skipped;
+            continue;
+        }
+        if (vertices.size() + perParticle > kMaxBatchVertices)
+            flush();
+        const u16 first = static_cast<u16>(vertices.size());
+        for (size_t c = 0; c < corners.size(); ++c)
+            vertices.push_back(video::S3DVertex(at[c], view, p.color, corners[c]));
         // A fan, turning the way the engine's quads turn, so that culling keeps them.
         for (u32 c = 1; c + 1 < perParticle; ++c) {
             indices.push_back(first);

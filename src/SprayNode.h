@@ -3,6 +3,7 @@
 
 #include <irrlicht.h>
 
+#include <array>
 #include <vector>
 
 // A particle system that runs its emitter and affectors as the engine's own does (same
@@ -10,7 +11,8 @@
 // outline instead of the whole square: most of a sprite's square is transparent, and the
 // software rasteriser pays for every texel it looks at. Emitters and affectors come from an
 // engine particle system kept out of the scene, so they are the engine's own. White sprites
-// of the engine's alpha-channel material draw through SpriteShader, the same picture for less.
+// of the engine's alpha-channel material draw through SpriteShader, the same picture for less,
+// and a particle that the back wall hides from the camera is not drawn at all.
 class SprayNode : public irr::scene::IParticleSystemSceneNode {
 public:
     // outline: the part of the texture's square to draw, in texels of a square `size` a side.
@@ -90,8 +92,10 @@ public:
     irr::scene::IParticleRotationAffector* createRotationAffector(const irr::core::vector3df& speed,
                                                                   const irr::core::vector3df& pivotPoint) override;
 
-    // The outline's corners as texture coordinates, in the order they are drawn.
-    const std::vector<irr::core::vector2df>& outlineCorners() const { return corners; }
+    // Particles the back wall hides are skipped; tests turn this off to draw every one.
+    bool skipHidden = true;
+    // How many the last drawing skipped.
+    irr::u32 skippedLastDrawn() const { return skipped; }
 
 private:
     bool allWhite() const;
@@ -107,7 +111,8 @@ private:
     irr::core::aabbox3df box;
     irr::video::SMaterial material;
     irr::video::E_MATERIAL_TYPE spriteMaterial; // what white sprites draw with (SpriteShader)
-    std::vector<irr::core::vector2df> corners;
+    std::array<irr::core::vector2df, 4> corners; // the outline's, as texture coordinates, in drawing order
     std::vector<irr::video::S3DVertex> vertices; // of one batch drawn
     std::vector<irr::u16> indices;
+    irr::u32 skipped = 0;
 };

@@ -3,6 +3,7 @@
 // every particle as it is, and the frames are compared.
 #include "Effects.h"
 #include "SprayAffector.h"
+#include "SprayNode.h"
 #include "SpriteOutlines.h"
 #include "SpriteShader.h"
 #include "TestDevices.h"
@@ -337,6 +338,69 @@ TEST(SpriteShaderSoftwareTest, DriversWithoutGlslKeepTheEnginesMaterial) {
         SpriteShader::use(material, made);
         EXPECT_TRUE(material == before) << type;
         device->drop();
+    }
+}
+
+// Particles the back wall hides are not drawn. Bursts behind the wall, by its windows and its
+// edges, drawn with those particles skipped and with every particle drawn, must give the same
+// pixels, and the skipping must have had something to skip.
+TEST_F(SprayCostRenderTest, ParticlesBehindTheWallAreSkippedWithoutChangingThePicture) {
+    const std::vector<int> shown = {10, 30, 60};
+    auto draw = [&](bool skipHidden, std::vector<u32>* skipped) {
+        device->getRandomizer()->reset();
+        srand(29);
+        setTime(kStartMs);
+        Effects effects(device);
+        effects.sn = smgr->addEmptySceneNode();
+        const core::vector3df behind[] = {{-2.2f, 8, -1.5f}, {0.9f, 8, -1}, {-7.5f, 4, -1}, {4.4f, 11.5f, -2},
+                                          {2, 3, -0.5f}};
+        std::vector<SprayNode*> bursts;
+        for (const core::vector3df& at : behind)
+            bursts.push_back(static_cast<SprayNode*>(effects.particleSpray(
+                driver->getTexture("blood.tga"), nullptr, 0, at, {0, 0.006f, 0}, 2000, 80, 5000, 0.4f)));
+        for (SprayNode* burst : bursts)
+            burst->skipHidden = skipHidden;
+        std::vector<std::vector<video::SColor>> frames;
+        for (int frame = 1; frame <= shown.back(); ++frame) {
+            setTime(kStartMs + frame * kFrameMs);
+            EXPECT_TRUE(driver->beginScene(true, true, kSky));
+            smgr->drawAll();
+            if (std::find(shown.begin(), shown.end(), frame) != shown.end()) {
+                frames.push_back(backBufferPixels());
+                if (skipped) {
+                    u32 n = 0;
+                    for (SprayNode* burst : bursts)
+                        n += burst->skippedLastDrawn();
+                    skipped->push_back(n);
+                }
+            }
+            driver->endScene();
+        }
+        effects.sn->remove();
+        return frames;
+    };
+    std::vector<video::SColor> room;
+    EXPECT_TRUE(driver->beginScene(true, true, kSky));
+    smgr->drawAll();
+    room = backBufferPixels();
+    driver->endScene();
+
+    std::vector<u32> skipped;
+    const auto everyParticle = draw(false, nullptr);
+    const auto skipping = draw(true, &skipped);
+    ASSERT_EQ(everyParticle.size(), shown.size());
+    ASSERT_EQ(skipping.size(), shown.size());
+    for (size_t f = 0; f < shown.size(); ++f) {
+        int differing = 0, sprayed = 0;
+        for (size_t i = 0; i < room.size(); ++i) {
+            differing += everyParticle[f][i] != skipping[f][i];
+            sprayed += everyParticle[f][i] != room[i];
+        }
+        std::printf("frame %d: %u particles skipped, %d pixels show the bursts, %d differ\n", shown[f], skipped[f],
+                    sprayed, differing);
+        EXPECT_EQ(differing, 0) << "frame " << shown[f];
+        EXPECT_GT(skipped[f], 50u) << "frame " << shown[f];
+        EXPECT_GT(sprayed, 300) << "bursts must show through the windows and past the edges in frame " << shown[f];
     }
 }
 
