@@ -1,6 +1,6 @@
 #include "SprayNode.h"
 
-#include "BackWall.h"
+#include "RoomCover.h"
 #include "SpriteShader.h"
 
 using namespace irr;
@@ -138,8 +138,8 @@ void SprayNode::render() {
             at[c] = p.pos + horizontal * (1.0f - 2.0f * corners[c].X) + vertical * (1.0f - 2.0f * corners[c].Y);
             inWorld[c] = at[c] + toWorld;
         }
-        // Every pixel of it would fail the depth test against the wall: skip it.
-        if (skipHidden && BackWall::hides(eye, inWorld.data(), inWorld.size())) {
+        // Every pixel of it would fail the depth test against the wall or the floor: skip it.
+        if (skipHidden && RoomCover::hides(eye, inWorld.data(), inWorld.size())) {
             ++skipped;
             continue;
         }

@@ -12,7 +12,7 @@
 // software rasteriser pays for every texel it looks at. Emitters and affectors come from an
 // engine particle system kept out of the scene, so they are the engine's own. White sprites
 // of the engine's alpha-channel material draw through SpriteShader, the same picture for less,
-// and a particle that the back wall hides from the camera is not drawn at all.
+// and a particle that the back wall or the floor hides from the camera is not drawn at all.
 class SprayNode : public irr::scene::IParticleSystemSceneNode {
 public:
     // outline: the part of the texture's square to draw, in texels of a square `size` a side.
@@ -92,7 +92,7 @@ public:
     irr::scene::IParticleRotationAffector* createRotationAffector(const irr::core::vector3df& speed,
                                                                   const irr::core::vector3df& pivotPoint) override;
 
-    // Particles the back wall hides are skipped; tests turn this off to draw every one.
+    // Particles the wall or the floor hides are skipped; tests turn this off to draw every one.
     bool skipHidden = true;
     // How many the last drawing skipped.
     irr::u32 skippedLastDrawn() const { return skipped; }

@@ -341,10 +341,11 @@ TEST(SpriteShaderSoftwareTest, DriversWithoutGlslKeepTheEnginesMaterial) {
     }
 }
 
-// Particles the back wall hides are not drawn. Bursts behind the wall, by its windows and its
-// edges, drawn with those particles skipped and with every particle drawn, must give the same
-// pixels, and the skipping must have had something to skip.
-TEST_F(SprayCostRenderTest, ParticlesBehindTheWallAreSkippedWithoutChangingThePicture) {
+// Particles the back wall or the floor hides are not drawn. Bursts behind the wall, by its
+// windows and its edges, and bursts falling through the floor, drawn with those particles
+// skipped and with every particle drawn, must give the same pixels, and the skipping must have
+// had something to skip.
+TEST_F(SprayCostRenderTest, ParticlesBehindTheWallOrUnderTheFloorAreSkippedWithoutChangingThePicture) {
     const std::vector<int> shown = {10, 30, 60};
     auto draw = [&](bool skipHidden, std::vector<u32>* skipped) {
         device->getRandomizer()->reset();
@@ -352,12 +353,19 @@ TEST_F(SprayCostRenderTest, ParticlesBehindTheWallAreSkippedWithoutChangingThePi
         setTime(kStartMs);
         Effects effects(device);
         effects.sn = smgr->addEmptySceneNode();
-        const core::vector3df behind[] = {{-2.2f, 8, -1.5f}, {0.9f, 8, -1}, {-7.5f, 4, -1}, {4.4f, 11.5f, -2},
-                                          {2, 3, -0.5f}};
+        // Behind the wall, rising; and low over the floor, flying down and sideways so fast
+        // that they could still come out from under it (the sprays shrink only the particles
+        // that never can).
+        const struct {
+            core::vector3df at, direction;
+        } places[] = {{{-2.2f, 8, -1.5f}, {0, 0.006f, 0}}, {{0.9f, 8, -1}, {0, 0.006f, 0}},
+                      {{-7.5f, 4, -1}, {0, 0.006f, 0}},    {{4.4f, 11.5f, -2}, {0, 0.006f, 0}},
+                      {{2, 3, -0.5f}, {0, 0.006f, 0}},     {{-3, 0.3f, 2}, {0.004f, -0.003f, 0}},
+                      {{2, 0.3f, 4}, {-0.003f, -0.003f, 0.002f}}};
         std::vector<SprayNode*> bursts;
-        for (const core::vector3df& at : behind)
+        for (const auto& place : places)
             bursts.push_back(static_cast<SprayNode*>(effects.particleSpray(
-                driver->getTexture("blood.tga"), nullptr, 0, at, {0, 0.006f, 0}, 2000, 80, 5000, 0.4f)));
+                driver->getTexture("blood.tga"), nullptr, 0, place.at, place.direction, 2000, 80, 5000, 0.4f)));
         for (SprayNode* burst : bursts)
             burst->skipHidden = skipHidden;
         std::vector<std::vector<video::SColor>> frames;
