@@ -17,15 +17,16 @@ constexpr f32 kMargin = 0.05f;
 // camera shows (up to about 50 degrees off its axis).
 constexpr f32 kNearestCrossing = 2.0f;
 
+// A box on a plane, in the plane's two axes (u, v).
+struct Crossings {
+    f32 uMin, uMax, vMin, vMax;
+};
+
 // Where the lines of sight from the eye to the corners cross a plane across one axis, as the
 // bounding box of the crossings in the other two (u, v); the shape seen on the plane is their
 // convex hull, which the box holds. False when a corner is not beyond the plane by the margin,
 // the eye is not on the near side or a crossing is too near the eye to be drawn: distance(p)
 // is how far p is in front of the plane.
-struct Crossings {
-    f32 uMin, uMax, vMin, vMax;
-};
-
 template <typename Distance, typename U, typename V>
 bool crossings(const core::vector3df& eye, const core::vector3df* corners, std::size_t count, Distance distance,
                U u, V v, Crossings& box) {
