@@ -22,6 +22,7 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::WindowManager;
 using testsupport::XWindow;
@@ -44,7 +45,6 @@ constexpr int kNoTitleWhite = 1500;
 // Above the lawn (the same rows scaled or stretched): only the title's lines are white there.
 constexpr int kLawnTop = 800;
 
-bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235; }
 bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
 
 // What a screenshot of the whole screen shows.

@@ -14,6 +14,7 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::XWindow;
 using Clock = std::chrono::steady_clock;
@@ -76,7 +77,6 @@ bool isBrass(irr::video::SColor c) {
     const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
     return r > 190 && g >= 150 && g <= 215 && b < 110;
 }
-bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235; }
 
 template <typename Test>
 int count(const Screenshot& shot, const Box& box, Test test) {

@@ -12,6 +12,7 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::XWindow;
 
@@ -21,8 +22,6 @@ constexpr double kStartSeconds = 40.0;
 constexpr double kExitSeconds = 20.0;
 // The title's white start line and "Esc quits" at 1024x768; the room alone shows a few daisies.
 constexpr int kTitleWhite = 1000;
-
-bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235; }
 
 TEST(UnfocusedStartTest, TheTitleShowsBeforeTheWindowIsFocused) {
     ASSERT_TRUE(testsupport::PrivateDisplay::start(1024, 768, false));

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 using namespace irr;
@@ -24,7 +26,6 @@ constexpr u32 kFrameMs = 17;
 // Frames compared: the bursts in the air, then falling through the floor, where the first
 // particles are shrunk while the others are still in sight.
 constexpr int kComparedFrames[] = {50, 58, 62, 66};
-constexpr int kFrames = 66;
 // The frames came out identical when this was written; the tolerance leaves room for
 // rounding only.
 constexpr int kTolerance = 1;              // channel levels a pixel may differ by
@@ -67,23 +68,48 @@ protected:
         ASSERT_NE(testsupport::addRoom(device, driver->getTexture("wall.jpg"), driver->getTexture("grass.jpg")), nullptr);
     }
 
+    // The scene as it stands, drawn once: its pixels.
+    std::vector<video::SColor> drawFrame() {
+        EXPECT_TRUE(driver->beginScene(true, true, kSky));
+        smgr->drawAll();
+        std::vector<video::SColor> pixels = backBufferPixels();
+        driver->endScene();
+        return pixels;
+    }
+
+    // Frames 1 to the last of `shown`, kFrameMs apart from kStartMs: the pixels of the frames
+    // shown, with atShown called at each of those while it is still the current frame.
+    std::vector<std::vector<video::SColor>> drawFrames(const std::vector<int>& shown,
+                                                       const std::function<void()>& atShown = nullptr) {
+        std::vector<std::vector<video::SColor>> frames;
+        for (int frame = 1; frame <= shown.back(); ++frame) {
+            setTime(kStartMs + frame * kFrameMs);
+            EXPECT_TRUE(driver->beginScene(true, true, kSky));
+            smgr->drawAll();
+            if (std::find(shown.begin(), shown.end(), frame) != shown.end()) {
+                frames.push_back(backBufferPixels());
+                if (atShown)
+                    atShown();
+            }
+            driver->endScene();
+        }
+        return frames;
+    }
+
     struct Outcome {
         std::vector<video::SColor> room;   // the room before the bursts
         std::vector<std::vector<video::SColor>> frames; // the compared ones
         std::vector<int> shrunk; // particles shrunk in each compared frame, blood and feathers
     };
 
-    // A person's big blood burst and a duck's feathers, seeded, drawn for kFrames frames.
+    // A person's big blood burst and a duck's feathers, seeded, drawn to the last frame compared.
     // With keepAll the bursts shrink no particle.
     Outcome drawBursts(bool keepAll) {
         device->getRandomizer()->reset();
         srand(77);
         setTime(kStartMs);
         Outcome outcome;
-        EXPECT_TRUE(driver->beginScene(true, true, kSky));
-        smgr->drawAll();
-        outcome.room = backBufferPixels();
-        driver->endScene();
+        outcome.room = drawFrame();
 
         Effects effects(device);
         effects.sn = smgr->addEmptySceneNode();
@@ -114,16 +140,8 @@ protected:
             counter->drop();
         }
 
-        for (int frame = 1; frame <= kFrames; ++frame) {
-            setTime(kStartMs + frame * kFrameMs);
-            EXPECT_TRUE(driver->beginScene(true, true, kSky));
-            smgr->drawAll();
-            if (std::find(std::begin(kComparedFrames), std::end(kComparedFrames), frame) != std::end(kComparedFrames)) {
-                outcome.frames.push_back(backBufferPixels());
-                outcome.shrunk.push_back(shrunk[0] + shrunk[1]);
-            }
-            driver->endScene();
-        }
+        outcome.frames = drawFrames(std::vector<int>(std::begin(kComparedFrames), std::end(kComparedFrames)),
+                                    [&] { outcome.shrunk.push_back(shrunk[0] + shrunk[1]); });
         effects.sn->remove();
         return outcome;
     }
@@ -165,11 +183,7 @@ protected:
         device->getRandomizer()->reset();
         srand(91);
         setTime(kStartMs);
-        std::vector<std::vector<video::SColor>> frames;
-        EXPECT_TRUE(driver->beginScene(true, true, kSky));
-        smgr->drawAll();
-        frames.push_back(backBufferPixels());
-        driver->endScene();
+        std::vector<std::vector<video::SColor>> frames = {drawFrame()};
         Effects effects(device);
         effects.sn = smgr->addEmptySceneNode();
         effects.sn->setPosition(core::vector3df(0.5f, 3.0f, 2.0f));
@@ -192,14 +206,8 @@ protected:
             else
                 effects.particleSpray(texture, nullptr, 0, b.position, b.direction, b.perSecond, b.emitMs, 5000, 0.4f);
         }
-        for (int frame = 1; frame <= shown.back(); ++frame) {
-            setTime(kStartMs + frame * kFrameMs);
-            EXPECT_TRUE(driver->beginScene(true, true, kSky));
-            smgr->drawAll();
-            if (std::find(shown.begin(), shown.end(), frame) != shown.end())
-                frames.push_back(backBufferPixels());
-            driver->endScene();
-        }
+        for (std::vector<video::SColor>& frame : drawFrames(shown))
+            frames.push_back(std::move(frame));
         effects.sn->remove();
         return frames;
     }
@@ -265,7 +273,7 @@ TEST_F(SprayCostRenderTest, ShrinkingHiddenParticlesLeavesTheFrameAsItWas) {
 // material everywhere, must give the same pixels.
 class SpriteShaderRenderTest : public SprayCostRenderTest {
 protected:
-    std::vector<std::vector<video::SColor>> drawBursts(bool engineMaterialOnly, const std::vector<int>& shown) {
+    std::vector<std::vector<video::SColor>> drawWhiteAndTinted(bool engineMaterialOnly, const std::vector<int>& shown) {
         if (engineMaterialOnly)
             smgr->getParameters()->setAttribute(SpriteShader::kParameter, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
         device->getRandomizer()->reset();
@@ -292,15 +300,7 @@ protected:
                 ps->getEmitter()->setMaxStartColor(tint);
             }
         }
-        std::vector<std::vector<video::SColor>> frames;
-        for (int frame = 1; frame <= shown.back(); ++frame) {
-            setTime(kStartMs + frame * kFrameMs);
-            EXPECT_TRUE(driver->beginScene(true, true, kSky));
-            smgr->drawAll();
-            if (std::find(shown.begin(), shown.end(), frame) != shown.end())
-                frames.push_back(backBufferPixels());
-            driver->endScene();
-        }
+        const auto frames = drawFrames(shown);
         effects.sn->remove();
         return frames;
     }
@@ -310,8 +310,8 @@ TEST_F(SpriteShaderRenderTest, DrawsWhiteAndTintedSpritesAsTheEnginesMaterialDoe
     ASSERT_NE(SpriteShader::materialType(smgr), video::EMT_TRANSPARENT_ALPHA_CHANNEL)
         << "the OpenGL driver here runs GLSL, so the sprays must draw through the sprite shader";
     const std::vector<int> shown = {6, 20, 45};
-    const auto shader = drawBursts(false, shown);
-    const auto engine = drawBursts(true, shown);
+    const auto shader = drawWhiteAndTinted(false, shown);
+    const auto engine = drawWhiteAndTinted(true, shown);
     ASSERT_EQ(shader.size(), shown.size());
     ASSERT_EQ(engine.size(), shown.size());
     for (size_t f = 0; f < shown.size(); ++f) {
@@ -347,7 +347,7 @@ TEST(SpriteShaderSoftwareTest, DriversWithoutGlslKeepTheEnginesMaterial) {
 // had something to skip.
 TEST_F(SprayCostRenderTest, ParticlesBehindTheWallOrUnderTheFloorAreSkippedWithoutChangingThePicture) {
     const std::vector<int> shown = {10, 30, 60};
-    auto draw = [&](bool skipHidden, std::vector<u32>* skipped) {
+    auto draw = [&](bool skipHidden, std::vector<u32>& skipped) {
         device->getRandomizer()->reset();
         srand(29);
         setTime(kStartMs);
@@ -368,34 +368,19 @@ TEST_F(SprayCostRenderTest, ParticlesBehindTheWallOrUnderTheFloorAreSkippedWitho
                 driver->getTexture("blood.tga"), nullptr, 0, place.at, place.direction, 2000, 80, 5000, 0.4f)));
         for (SprayNode* burst : bursts)
             burst->skipHidden = skipHidden;
-        std::vector<std::vector<video::SColor>> frames;
-        for (int frame = 1; frame <= shown.back(); ++frame) {
-            setTime(kStartMs + frame * kFrameMs);
-            EXPECT_TRUE(driver->beginScene(true, true, kSky));
-            smgr->drawAll();
-            if (std::find(shown.begin(), shown.end(), frame) != shown.end()) {
-                frames.push_back(backBufferPixels());
-                if (skipped) {
-                    u32 n = 0;
-                    for (SprayNode* burst : bursts)
-                        n += burst->skippedLastDrawn();
-                    skipped->push_back(n);
-                }
-            }
-            driver->endScene();
-        }
+        const auto frames = drawFrames(shown, [&] {
+            u32 n = 0;
+            for (SprayNode* burst : bursts)
+                n += burst->skippedLastDrawn();
+            skipped.push_back(n);
+        });
         effects.sn->remove();
         return frames;
     };
-    std::vector<video::SColor> room;
-    EXPECT_TRUE(driver->beginScene(true, true, kSky));
-    smgr->drawAll();
-    room = backBufferPixels();
-    driver->endScene();
-
-    std::vector<u32> skipped;
-    const auto everyParticle = draw(false, nullptr);
-    const auto skipping = draw(true, &skipped);
+    const std::vector<video::SColor> room = drawFrame();
+    std::vector<u32> skippedNone, skipped;
+    const auto everyParticle = draw(false, skippedNone);
+    const auto skipping = draw(true, skipped);
     ASSERT_EQ(everyParticle.size(), shown.size());
     ASSERT_EQ(skipping.size(), shown.size());
     for (size_t f = 0; f < shown.size(); ++f) {

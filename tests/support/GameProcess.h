@@ -104,6 +104,9 @@ bool pressKey(const std::string& keyName); // xdotool key names: "Escape", "spac
 // A left button press at (x, y) delivered to the window through the server by the given
 // connection, as input arrives (no XTEST: the pointer stays where it is). Sent, not waited for.
 bool sendLeftButtonPress(_XDisplay* from, unsigned long window, int x, int y);
+// The title's and the HUD's white text, smoothed at the letter edges.
+inline bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGreen() >= 235 && c.getBlue() >= 235; }
+
 // Screenshot of the whole screen with ImageMagick's import; the pointer is never in it.
 Screenshot takeScreenshot(const std::string& pngPath);
 // True when the pointer currently shows no visible pixel (the window under it hid it).
