@@ -14,6 +14,7 @@ public:
     // windows) by a margin of a few pixels. False whenever in doubt.
     static bool hides(const irr::core::vector3df& eye, const irr::core::vector3df* corners, std::size_t count);
 
+private:
     static bool wallHides(const irr::core::vector3df& eye, const irr::core::vector3df* corners, std::size_t count);
     static bool floorHides(const irr::core::vector3df& eye, const irr::core::vector3df* corners, std::size_t count);
 };

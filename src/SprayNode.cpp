@@ -108,21 +108,26 @@ void SprayNode::render() {
         world.setTranslation(AbsoluteTransformation.getTranslation());
     const core::vector3df toWorld = world.getTranslation();
     driver->setTransform(video::ETS_WORLD, world);
-    video::SMaterial drawn = material;
-    if (material.MaterialType == video::EMT_TRANSPARENT_ALPHA_CHANNEL && allWhite())
-        SpriteShader::use(drawn, spriteMaterial);
-    driver->setMaterial(drawn);
 
     vertices.clear();
     indices.clear();
     skipped = 0;
+    // White particles leave the texel as it is, so a batch of them draws through the sprite
+    // shader unchanged.
+    bool batchWhite = true;
     auto flush = [&] {
-        if (vertices.size())
+        if (vertices.size()) {
+            video::SMaterial drawn = material;
+            if (batchWhite && material.MaterialType == video::EMT_TRANSPARENT_ALPHA_CHANNEL)
+                SpriteShader::use(drawn, spriteMaterial);
+            driver->setMaterial(drawn);
             driver->drawVertexPrimitiveList(vertices.data(), static_cast<u32>(vertices.size()), indices.data(),
                                             static_cast<u32>(indices.size() / 3), video::EVT_STANDARD, scene::EPT_TRIANGLES,
                                             video::EIT_16BIT);
+        }
         vertices.clear();
         indices.clear();
+        batchWhite = true;
     };
     for (u32 i = 0; i < particles.size(); ++i) {
         const scene::SParticle& p = particles[i];
@@ -145,6 +150,7 @@ void SprayNode::render() {
         }
         if (vertices.size() + perParticle > kMaxBatchVertices)
             flush();
+        batchWhite = batchWhite && p.color.getRed() == 255 && p.color.getGreen() == 255 && p.color.getBlue() == 255;
         const u16 first = static_cast<u16>(vertices.size());
         for (size_t c = 0; c < corners.size(); ++c)
             vertices.push_back(video::S3DVertex(at[c], view, p.color, corners[c]));
@@ -156,16 +162,6 @@ void SprayNode::render() {
         }
     }
     flush();
-}
-
-// White particles leave the texel as it is, so the sprite shader draws them unchanged.
-bool SprayNode::allWhite() const {
-    for (u32 i = 0; i < particles.size(); ++i) {
-        const video::SColor& c = particles[i].color;
-        if (c.getRed() != 255 || c.getGreen() != 255 || c.getBlue() != 255)
-            return false;
-    }
-    return true;
 }
 
 void SprayNode::setParticleSize(const core::dimension2d<f32>& size) {

@@ -98,8 +98,6 @@ public:
     irr::u32 skippedLastDrawn() const { return skipped; }
 
 private:
-    bool allWhite() const;
-
     irr::scene::IParticleSystemSceneNode* engine; // builds emitters and affectors; never in the scene
     irr::ITimer* timer;
     irr::scene::IParticleEmitter* emitter = nullptr;
