@@ -3,7 +3,7 @@
 #include "ParabolaAnimator.h"
 #include "RoomGeometry.h"
 #include "SprayAffector.h"
-#include "SprayNode.h"
+#include "render/SprayNode.h"
 
 #include <cstdlib>
 

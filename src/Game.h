@@ -1,6 +1,6 @@
 #pragma once
 #include "AttributeBarManager.h"
-#include "Picture.h"
+#include "render/Picture.h"
 #include "TargetManager.h"
 #include "sound/ISoundEngine.h"
 

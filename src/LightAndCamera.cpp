@@ -1,6 +1,6 @@
 #include "LightAndCamera.h"
 
-#include "PictureFit.h"
+#include "render/PictureFit.h"
 #include "RoomGeometry.h"
 
 using namespace irr;

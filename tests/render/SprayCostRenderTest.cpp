@@ -3,9 +3,9 @@
 // every particle as it is, and the frames are compared.
 #include "Effects.h"
 #include "SprayAffector.h"
-#include "SprayNode.h"
-#include "SpriteOutlines.h"
-#include "SpriteShader.h"
+#include "render/SprayNode.h"
+#include "render/SpriteOutlines.h"
+#include "render/SpriteShader.h"
 #include "TestDevices.h"
 
 #include <algorithm>

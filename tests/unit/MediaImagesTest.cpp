@@ -1,4 +1,4 @@
-#include "SpriteOutlines.h"
+#include "render/SpriteOutlines.h"
 #include "TestDevices.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Where the 1024x768 picture lies in windows of other sizes, and which picture pixel a
 // window point lands on: in the picture, on its edges, on a bar.
-#include "PictureFit.h"
+#include "render/PictureFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The back wall and the floor hide a shape only when every line of sight to it crosses them.
-#include "RoomCover.h"
+#include "render/RoomCover.h"
 #include "RoomGeometry.h"
 
 #include <gtest/gtest.h>

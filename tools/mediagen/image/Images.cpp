@@ -1,7 +1,7 @@
 // Every picture of the game and its desktop icons, painted from code with fixed seeds.
 #include "ImagePainters.h"
 #include "MediaOutput.h"
-#include "SpriteOutlines.h"
+#include "render/SpriteOutlines.h"
 #include "platform/WindowIcons.h"
 
 #include <algorithm>
