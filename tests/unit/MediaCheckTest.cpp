@@ -72,6 +72,11 @@ TEST(MediaManifestTest, TextListsEachFileAndReadsBackTheSame) {
     }
     EXPECT_FALSE(MediaManifest::isSound(read.entries()[0]));
     EXPECT_TRUE(MediaManifest::isSound(read.entries()[1]));
+
+    // An indented '#' starts a comment too: no name written back may start one.
+    ASSERT_TRUE(read.parse("  #a.png 1 00000000\nb.png 1 00000000\n", &error)) << error;
+    ASSERT_EQ(read.entries().size(), 1u);
+    EXPECT_EQ(read.entries()[0].name, "b.png");
 }
 
 struct BadManifest {
