@@ -177,13 +177,14 @@ std::string winZipAesField() {
 }
 
 std::string withEndRecords(const std::string& zip, size_t extra) {
-    const std::string record = zip.substr(zip.size() - kEndRecordBytes);
-    std::string comment;
-    for (size_t i = 0; i < extra; ++i)
-        comment += record;
-    std::string changed = zip;
-    put16(changed, changed.size() - 2, static_cast<uint32_t>(comment.size()));
-    return changed + comment;
+    // Each record's comment reaches the archive's end, so each reads as a valid candidate.
+    std::string record = zip.substr(zip.size() - kEndRecordBytes);
+    std::string tail;
+    for (size_t i = 0; i <= extra; ++i) {
+        put16(record, kEndRecordBytes - 2, static_cast<uint32_t>(tail.size()));
+        tail = record + tail;
+    }
+    return zip.substr(0, zip.size() - kEndRecordBytes) + tail;
 }
 
 std::string deflatedZeros(size_t bytes) {

@@ -48,8 +48,8 @@ std::string withLocalHeader(const std::string& zip, const std::string& member, u
                             const std::string& extra);
 // A WinZip-AES extra field (AES-256 over deflate), as an encrypting writer puts it.
 std::string winZipAesField();
-// `extra` more end records after the real one, in its comment, each pointing at the
-// archive's directory.
+// `extra` more end records after the real one, each in the comment of the one before and
+// pointing at the archive's directory, so that every one is a valid candidate.
 std::string withEndRecords(const std::string& zip, size_t extra);
 // Raw deflate data of `bytes` zero bytes (about a thousandth of that).
 std::string deflatedZeros(size_t bytes);
