@@ -343,6 +343,74 @@ TEST_F(MediaCheckTest, AMemberThatDoesNotDecompressIsCaught) {
     }
 }
 
+// The game's archive finds names as the engine's own did (case and folders ignored), serves
+// only what the check judged, and nothing that changed since.
+TEST_F(MediaCheckTest, TheMountedArchiveServesOnlyWhatWasJudgedAsItWasJudged) {
+    // Not judged, and between a.b3d and the rest, so reading a.b3d again goes to the file
+    // rather than to what stdio holds of it.
+    ZipMembers packedMembers = members;
+    std::srand(1);
+    std::string padding(16 * 1024, '\0');
+    for (char& c : padding)
+        c = static_cast<char>(std::rand() % 256);
+    packedMembers["b0-padding.bin"] = padding;
+    spit(archive(), packed(packedMembers));
+    MediaCheck media = check();
+    ASSERT_TRUE(media.run()) << media.problem();
+    irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+    ASSERT_NE(device, nullptr);
+    irr::io::IFileSystem* files = device->getFileSystem();
+    ASSERT_TRUE(LibzipArchive::mount(media, files));
+    EXPECT_FALSE(LibzipArchive::mount(media, files)) << "the judged archive is mounted once";
+
+    const struct {
+        const char* asked;
+        const char* member; // null: not served
+    } cases[] = {
+        {"a.b3d", "a.b3d"},     {"A.B3D", "a.b3d"},           {"media/b.png", "b.png"},
+        {"x\\C.xml", "c.xml"}, {"b0-padding.bin", nullptr}, {"manifest.txt", nullptr},
+    };
+    const auto served = [&files](const char* name) {
+        irr::io::IReadFile* file = files->createAndOpenFile(name);
+        if (!file)
+            return std::string("(not served)");
+        std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+        file->read(&bytes[0], static_cast<irr::u32>(bytes.size()));
+        EXPECT_EQ(file->getFileName(), irr::io::path(ZipDirectory::lookupKey(name).c_str()))
+            << "the engine's caches know it by this name";
+        file->drop();
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(files->existFile(c.asked), c.member != nullptr);
+        EXPECT_EQ(served(c.asked), c.member ? members[c.member] : "(not served)");
+    }
+
+    // Replaced while the game runs: the open archive still reads the file it judged.
+    ZipMembers changed = packedMembers;
+    changed["a.b3d"] = std::string(3000, 'b');
+    const std::string changedZip = packed(changed);
+    fs::remove(archive());
+    spit(archive(), changedZip);
+    EXPECT_EQ(served("a.b3d"), members["a.b3d"]);
+    device->drop();
+
+    // Rewritten in place: what it reads now is not what was judged, and is not served.
+    spit(archive(), packed(packedMembers));
+    MediaCheck again = check();
+    ASSERT_TRUE(again.run()) << again.problem();
+    device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+    files = device->getFileSystem();
+    ASSERT_TRUE(LibzipArchive::mount(again, files));
+    spit(archive(), changedZip);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(served("a.b3d"), "(not served)");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Gorvane: media.zip changed while the game ran: a.b3d ", 0), 0u) << said;
+    device->drop();
+}
+
 // Archives made so that two zip parsers would read them differently. Each is refused with
 // one line, or, where libzip reads it soundly, the game's archive serves every member from
 // the bytes the check judged; none allocates what a header claims.
