@@ -54,8 +54,8 @@ int64_t countDirectory(int fd, uint64_t offset, uint64_t bytes, uint64_t most) {
 // What is wrong with the archive's end record and the directory it points at, before
 // libzip reads any of it; empty when nothing is, or when the read fails (libzip then says
 // why). The signature is looked for in the whole tail an end record may hide in, as libzip
-// looks for it; a real archive has it once.
-std::string endRecordProblem(int fd, uint64_t fileBytes, uint32_t maxMembers) {
+// looks for it; a real archive has it once. *claimed: the members its end record claims.
+std::string endRecordProblem(int fd, uint64_t fileBytes, uint32_t maxMembers, int64_t* claimed) {
     const uint64_t tail = std::min(fileBytes, kEndRecordBytes + kMaxComment);
     const uint64_t tailStart = fileBytes - tail;
     std::vector<unsigned char> bytes(tail);
@@ -71,6 +71,7 @@ std::string endRecordProblem(int fd, uint64_t fileBytes, uint32_t maxMembers) {
         return "it has " + std::to_string(records.size()) + " end records, where a zip archive has one";
     const unsigned char* record = &bytes[records[0]];
     const uint32_t members = u16(record + 10), directoryBytes = u32(record + 12), directoryOffset = u32(record + 16);
+    *claimed = members;
     const bool locator = records[0] >= kZip64LocatorBytes &&
                          std::memcmp(record - kZip64LocatorBytes, kZip64LocatorSignature, 4) == 0;
     if (locator || members == 0xFFFF || directoryBytes == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
@@ -111,7 +112,8 @@ ZipDirectory::~ZipDirectory() { zip_discard(archive_); }
 
 std::unique_ptr<ZipDirectory> ZipDirectory::open(int fd, uint64_t fileBytes, uint32_t maxMembers,
                                                  std::string* problem) {
-    if ((*problem = endRecordProblem(fd, fileBytes, maxMembers)) != "") {
+    int64_t claimed = -1; // unknown until the tail is read
+    if ((*problem = endRecordProblem(fd, fileBytes, maxMembers, &claimed)) != "") {
         close(fd);
         return nullptr;
     }
@@ -139,7 +141,7 @@ std::unique_ptr<ZipDirectory> ZipDirectory::open(int fd, uint64_t fileBytes, uin
     std::unique_ptr<ZipDirectory> directory(new ZipDirectory(archive));
 
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0 || count > maxMembers) {
+    if (count < 0 || count > maxMembers || (claimed >= 0 && count != claimed)) {
         *problem = "its directory and its end record disagree on the number of members";
         return nullptr;
     }
