@@ -1,9 +1,11 @@
 // The media check before the window opens: its time on the generated media, and on damaged
 // archives its verdict, time and peak memory, each judged in a child process under a 3 GB
-// address-space limit and killed after 20 s, as a player's start would be judged.
+// address-space limit and killed after 20 s, as a player's start would be judged. Where the
+// check passes, the child also mounts the archive and reads every asset as the game would.
 // Run: build/bench/MediaCheckBench [runs] [generated]   ("generated": only the first part,
 // e.g. to count its instructions under callgrind)
 #include "DamagedArchives.h"
+#include "platform/LibzipArchive.h"
 #include "platform/MediaCheck.h"
 #include "platform/MediaManifest.h"
 #include "ZipFiles.h"
@@ -55,6 +57,30 @@ void replaceManifestLine(ZipMembers& members, const std::string& name, const std
     members[MediaManifest::kFileName] = testsupport::withManifestLine(members[MediaManifest::kFileName], name, line);
 }
 
+// What the game then reads: the judged archive mounted on a NULL device and every asset of
+// the game's list opened through the engine, each compared with the manifest.
+std::string served(MediaCheck& media) {
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.LoggingLevel = irr::ELL_NONE;
+    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
+    const std::vector<MediaManifest::Entry> judged = media.judgedMembers();
+    if (!device || !LibzipArchive::mount(media, device->getFileSystem()))
+        return "not mounted";
+    size_t whole = 0;
+    for (const MediaManifest::Entry& entry : judged) {
+        irr::io::IReadFile* file = device->getFileSystem()->createAndOpenFile(entry.name.c_str());
+        if (!file)
+            continue;
+        std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+        file->read(&bytes[0], static_cast<irr::u32>(bytes.size()));
+        file->drop();
+        whole += bytes.size() == entry.size && MediaManifest::crcOf(bytes) == entry.crc ? 1 : 0;
+    }
+    device->drop();
+    return std::to_string(whole) + " of " + std::to_string(judged.size()) + " assets served whole";
+}
+
 struct Verdict {
     std::string outcome;
     double seconds = 0;
@@ -73,7 +99,7 @@ Verdict judgeInChild(const fs::path& dir) {
         const rlimit limit{kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &limit);
         MediaCheck media((dir / "media.zip").string(), (dir / "sfx").string());
-        const std::string said = media.run() ? "passed" : "refused: " + media.problem();
+        const std::string said = media.run() ? "passed; " + served(media) : "refused: " + media.problem();
         (void)!write(lines[1], said.data(), said.size());
         _exit(0);
     }
@@ -160,6 +186,34 @@ int main(int argc, char** argv) {
                          });
                      }, nullptr});
     cases.push_back({"50,000 empty members", [] { return testsupport::emptyMembers(50000); }, nullptr});
+    // Archives made for two zip parsers to read differently.
+    cases.push_back({"backslash twin x\\walls.b3d", [] {
+                         return repacked([](ZipMembers& m) { m["x\\walls.b3d"] = "another walls.b3d"; });
+                     }, nullptr});
+    cases.push_back({"unlisted local header walls.b3d, small", [&zip] {
+                         return testsupport::withUnlistedLocalHeader(zip, "walls.b3d", testsupport::deflatedZeros(100), 100);
+                     }, nullptr});
+    cases.push_back({"unlisted local header walls.b3d, 1 GiB inflated", [&zip] {
+                         return testsupport::withUnlistedLocalHeader(zip, "walls.b3d", testsupport::deflatedZeros(1u << 30),
+                                                                     1u << 30);
+                     }, nullptr});
+    cases.push_back({"4 bytes before the second member", [&zip] {
+                         return testsupport::withGapBefore(zip, testsupport::memberName(zip, 1), 4);
+                     }, nullptr});
+    cases.push_back({"walls.b3d local header: encrypted, AES field", [&zip] {
+                         return testsupport::withLocalHeader(zip, "walls.b3d", 1, -1, testsupport::winZipAesField());
+                     }, nullptr});
+    cases.push_back({"walls.b3d local header: encrypted, padded AES field", [&zip] {
+                         return testsupport::withLocalHeader(zip, "walls.b3d", 1, -1,
+                                                             testsupport::winZipAesField() + std::string(3, '\0'));
+                     }, nullptr});
+    cases.push_back({"walls.b3d local header: another method", [&zip] {
+                         return testsupport::withLocalHeader(zip, "walls.b3d", 0, 12, "");
+                     }, nullptr});
+    cases.push_back({"2,900 end records, each of 999 members", [] {
+                         return testsupport::withEndRecords(testsupport::emptyMembers(999), 2899);
+                     }, nullptr});
+    cases.push_back({"65,537 members, end record claims 1", [] { return testsupport::emptyMembers(65537); }, nullptr});
     for (const Case& c : cases) {
         std::ofstream(dir / "media.zip", std::ios::binary) << c.bytes();
         const Verdict v = judgeInChild(dir);

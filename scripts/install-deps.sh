@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
   xvfb xdotool imagemagick x11-utils openbox
   valgrind
+  clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file lintian
 )
 

@@ -7,6 +7,7 @@
 #include "platform/GameAssets.h"
 #include "platform/GamePaths.h"
 #include "platform/InstanceLock.h"
+#include "platform/LibzipArchive.h"
 #include "platform/MediaCheck.h"
 #include "platform/QuitSignals.h"
 #include "sound/ISoundEngine.h"
@@ -110,7 +111,7 @@ int runGame(ErrorReport& report) {
                     "renderer can start.");
     device->setWindowCaption(L"Gorvane");
 
-    if (!device->getFileSystem()->addFileArchive("media.zip", true, true)) {
+    if (!LibzipArchive::mount(media, device->getFileSystem())) { // what the check judged, and only that
         device->drop();
         report.fail("cannot open media.zip in the current directory: start the game from its media "
                     "folder (./play.sh builds it).");

@@ -1,16 +1,18 @@
 #pragma once
-// Judges the media before the engine's zip reader sees them: that reader trusts what an
-// archive claims, so damage can make it allocate gigabytes or scan for minutes. libzip opens
-// the archive with its consistency checks; then every file the game loads is read through a
-// small buffer, never past a fixed cap, and compared with the manifest that mediagen stores
-// in the archive. A damaged archive stops the game; a damaged sound only silences that
-// sound. The check polls QuitSignals and gives up at once when one has arrived.
+// Judges the media before the game loads any of them. libzip opens the archive with its
+// consistency checks (ZipDirectory); then every file the game loads is read through a small
+// buffer, never past a fixed cap, and compared with the manifest that mediagen stores in the
+// archive. A damaged archive stops the game; a damaged sound only silences that sound. The
+// archive stays open: the game reads its members through it (LibzipArchive), never through
+// the engine's own zip reader. The check polls QuitSignals and gives up at once when one has
+// arrived.
+#include "MediaManifest.h"
+#include "ZipDirectory.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-class MediaManifest;
-struct zip;
 
 class MediaCheck {
 public:
@@ -40,9 +42,16 @@ public:
     // Filled by a run() that returned true; in manifest order.
     const std::vector<BadSound>& badSounds() const { return badSounds_; }
 
+    // After a run() that returned true: the archive as it was judged, still open, and the
+    // members judged in it, with the manifest's size and CRC, in manifest order. The game
+    // is served exactly these. takeArchive() gives null after a failed run or a second time.
+    std::unique_ptr<ZipDirectory> takeArchive() { return std::move(archive_); }
+    const std::vector<MediaManifest::Entry>& judgedMembers() const { return judged_; }
+    const std::string& archivePath() const { return archivePath_; }
+
 private:
     bool failArchive(const std::string& what);
-    std::string judgeArchive(zip* archive, MediaManifest* manifest);
+    std::string judgeArchive(const ZipDirectory& archive, MediaManifest* manifest);
     std::string judgeManifest(const MediaManifest& manifest) const;
     void checkSounds(const MediaManifest& manifest);
     bool required(const std::string& name) const;
@@ -54,4 +63,6 @@ private:
     std::string problem_;
     bool interrupted_ = false;
     std::vector<BadSound> badSounds_;
+    std::unique_ptr<ZipDirectory> archive_;
+    std::vector<MediaManifest::Entry> judged_;
 };

@@ -41,7 +41,9 @@ bool MediaManifest::parse(const std::string& text, std::string* error) {
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        if (line.empty() || line[0] == '#')
+        // A comment may be indented: a name starting with '#' could not be written back.
+        const size_t first = line.find_first_not_of(" \t\r\v\f");
+        if (line.empty() || (first != std::string::npos && line[first] == '#'))
             continue;
         std::istringstream fields(line);
         Entry entry;

@@ -228,6 +228,34 @@ std::vector<Damage> damages() {
 INSTANTIATE_TEST_SUITE_P(Media, ArchiveDamageTest, ::testing::ValuesIn(damages()),
                          [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
+// A local header the directory does not list, placed before the directory, for a second
+// walls.b3d whose data inflate to 1 GiB: a parser walking local headers would load it. The
+// game plays from what the check judged, and its peak memory shows it never inflated the
+// other one.
+TEST(TwoParsersGameTest, AnUnlistedLocalHeaderIsNeverLoaded) {
+    constexpr uint32_t kInflated = 1u << 30;
+    constexpr long kPeakKb = 700 * 1024; // the game's own peak is far below, the unlisted data far above
+    GameProcess::Options options;
+    options.copyMediaZip = false;
+    options.files["media.zip"] = testsupport::withUnlistedLocalHeader(
+        generatedZip(), "walls.b3d", testsupport::deflatedZeros(kInflated), kInflated);
+    GameProcess game(options);
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.findAndFocusWindow(kCaseSeconds).valid()) << "no window; the game " << game.lastExit().describe();
+    ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kCaseSeconds));
+    std::ifstream status("/proc/" + std::to_string(game.pid()) + "/status");
+    long peakKb = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peakKb = std::stol(line.substr(6));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, kPeakKb);
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    const ExitStatus exit = game.waitForExit(kCaseSeconds);
+    EXPECT_TRUE(exit.exited && !exit.timedOut && exit.code == 0) << exit.describe();
+    EXPECT_EQ(game.readFile("errlog.txt"), "");
+}
+
 // A garbage shot sound: the game plays, shots are silent, and errlog.txt holds one line
 // about it (had the game tried to play it, the sound engine would have added its own).
 TEST(DamagedSoundTest, GameStartsAndShootsWithOneLineAndNoShotSound) {

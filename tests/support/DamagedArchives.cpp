@@ -1,7 +1,11 @@
 #include "DamagedArchives.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace testsupport {
 
@@ -110,6 +114,102 @@ std::string emptyMembers(size_t count) {
     put32(end, 12, static_cast<uint32_t>(central.size()));
     put32(end, 16, static_cast<uint32_t>(locals.size()));
     return locals + central + end;
+}
+
+size_t localHeader(const std::string& zip, const std::string& member) {
+    for (size_t place = 0; place < memberCount(zip); ++place)
+        if (memberName(zip, place) == member)
+            return u32(zip, centralRecord(zip, place) + 42);
+    return std::string::npos;
+}
+
+std::string insertedAt(const std::string& zip, size_t at, const std::string& bytes) {
+    std::string moved = zip;
+    const size_t end = zip.size() - kEndRecordBytes;
+    for (size_t place = 0; place < memberCount(zip); ++place) {
+        const size_t record = centralRecord(zip, place);
+        if (u32(zip, record + 42) >= at)
+            put32(moved, record + 42, u32(zip, record + 42) + static_cast<uint32_t>(bytes.size()));
+    }
+    if (u32(zip, end + 16) >= at)
+        put32(moved, end + 16, u32(zip, end + 16) + static_cast<uint32_t>(bytes.size()));
+    return moved.insert(at, bytes);
+}
+
+std::string withUnlistedLocalHeader(const std::string& zip, const std::string& name, const std::string& deflated,
+                                    uint32_t claimedSize) {
+    std::string local(kLocalHeaderBytes, '\0');
+    std::memcpy(&local[0], "PK\x03\x04", 4);
+    put16(local, 4, 20);
+    put16(local, 8, 8); // deflate
+    put32(local, 18, static_cast<uint32_t>(deflated.size()));
+    put32(local, 22, claimedSize);
+    put16(local, 26, static_cast<uint32_t>(name.size()));
+    return insertedAt(zip, u32(zip, zip.size() - kEndRecordBytes + 16), local + name + deflated);
+}
+
+std::string withGapBefore(const std::string& zip, const std::string& member, size_t bytes) {
+    return insertedAt(zip, localHeader(zip, member), std::string(bytes, '\0'));
+}
+
+std::string withLocalHeader(const std::string& zip, const std::string& member, uint32_t flags, int method,
+                            const std::string& extra) {
+    const size_t local = localHeader(zip, member);
+    std::string changed = zip;
+    put16(changed, local + 6, u16(zip, local + 6) | flags);
+    if (method >= 0)
+        put16(changed, local + 8, static_cast<uint32_t>(method));
+    const size_t extraLength = u16(zip, local + 28);
+    put16(changed, local + 28, static_cast<uint32_t>(extraLength + extra.size()));
+    return insertedAt(changed, local + kLocalHeaderBytes + u16(zip, local + 26) + extraLength, extra);
+}
+
+std::string winZipAesField() {
+    std::string field(11, '\0');
+    put16(field, 0, 0x9901);
+    put16(field, 2, 7);
+    put16(field, 4, 2); // AE-2
+    field[6] = 'A';
+    field[7] = 'E';
+    field[8] = 3;       // AES-256
+    put16(field, 9, 8); // deflate inside
+    return field;
+}
+
+std::string withEndRecords(const std::string& zip, size_t extra) {
+    // Each record's comment reaches the archive's end, so each reads as a valid candidate.
+    std::string record = zip.substr(zip.size() - kEndRecordBytes);
+    std::string tail;
+    for (size_t i = 0; i <= extra; ++i) {
+        put16(record, kEndRecordBytes - 2, static_cast<uint32_t>(tail.size()));
+        tail = record + tail;
+    }
+    return zip.substr(0, zip.size() - kEndRecordBytes) + tail;
+}
+
+std::string deflatedZeros(size_t bytes) {
+    z_stream stream{};
+    deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> out(1 << 16);
+    std::string result;
+    size_t left = bytes;
+    int flush = Z_NO_FLUSH;
+    do {
+        const size_t chunk = std::min(left, zeros.size());
+        stream.next_in = const_cast<unsigned char*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(chunk);
+        left -= chunk;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            result.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return result;
 }
 
 } // namespace testsupport

@@ -25,6 +25,33 @@ std::string withClaimedSize(const std::string& zip, const std::string& member, u
 // A manifest's text with the line of `name` replaced by `line` (removed when line is empty).
 std::string withManifestLine(const std::string& text, const std::string& name, const std::string& line);
 // An archive of `count` empty stored members, written fast (no compression, no library).
+// The end record's 16-bit count wraps past 65,535, as a careless writer's does.
 std::string emptyMembers(size_t count);
+
+// Ways two zip parsers can be made to disagree; each keeps the archive as libzip reads it
+// consistent (offsets moved to match) unless said otherwise.
+// Where the member's local header starts; npos when the directory does not list it.
+size_t localHeader(const std::string& zip, const std::string& member);
+// `bytes` inserted at `at`, with every offset past it (the directory's local header offsets,
+// the end record's directory offset) moved to match.
+std::string insertedAt(const std::string& zip, size_t at, const std::string& bytes);
+// A local header the directory does not list, just before the directory, for a member
+// called `name` whose data are `deflated` (raw deflate) and which claims `claimedSize`
+// bytes once inflated.
+std::string withUnlistedLocalHeader(const std::string& zip, const std::string& name, const std::string& deflated,
+                                    uint32_t claimedSize);
+// `bytes` zero bytes just before the member's local header.
+std::string withGapBefore(const std::string& zip, const std::string& member, size_t bytes);
+// The member's local header only changed: flags ORed in, the method replaced (when >= 0),
+// `extra` added to its extra field.
+std::string withLocalHeader(const std::string& zip, const std::string& member, uint32_t flags, int method,
+                            const std::string& extra);
+// A WinZip-AES extra field (AES-256 over deflate), as an encrypting writer puts it.
+std::string winZipAesField();
+// `extra` more end records after the real one, each in the comment of the one before and
+// pointing at the archive's directory, so that every one is a valid candidate.
+std::string withEndRecords(const std::string& zip, size_t extra);
+// Raw deflate data of `bytes` zero bytes (about a thousandth of that).
+std::string deflatedZeros(size_t bytes);
 
 } // namespace testsupport

@@ -1,5 +1,8 @@
 #include "TestDevices.h"
 
+#include "platform/LibzipArchive.h"
+#include "platform/MediaCheck.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -29,8 +32,12 @@ IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia, cor
     }
     if (!device)
         return nullptr;
-    if (mountMedia)
-        device->getFileSystem()->addFileArchive(mediaPath("media.zip").c_str(), true, true);
+    // As the game mounts it: checked, then served through the game's own archive.
+    if (mountMedia) {
+        MediaCheck media(mediaPath("media.zip"), mediaPath("sfx"));
+        if (!media.run() || !LibzipArchive::mount(media, device->getFileSystem()))
+            ADD_FAILURE() << "cannot mount the generated media: " << media.problem();
+    }
     ITimer* timer = device->getTimer();
     timer->setTime(0);
     timer->stop();

@@ -17,7 +17,7 @@ std::string mediaPath(const std::string& name);
 // The room's one light and fixed camera, set up as the game does; gives the camera.
 using ::addLightAndCamera;
 
-// A device of the given driver type, media.zip mounted (case and folders ignored), the
+// A device of the given driver type, media.zip checked and mounted as the game does, the
 // timer stopped at 0, its window 1024x768 unless told. Null when it cannot be created.
 irr::IrrlichtDevice* createTestDevice(irr::video::E_DRIVER_TYPE type, bool mountMedia = true,
                                       irr::core::dimension2d<irr::u32> windowSize = {1024, 768});

@@ -2,6 +2,7 @@
 // fixture archives packed in each test.
 #include "DamagedArchives.h"
 #include "platform/GameAssets.h"
+#include "platform/LibzipArchive.h"
 #include "platform/MediaCheck.h"
 #include "platform/MediaManifest.h"
 #include "platform/QuitSignals.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,16 @@ std::string slurp(const fs::path& path) {
 }
 
 void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The members as libzip packs them.
+std::string packed(const ZipMembers& members) {
+    const fs::path scratch = fs::temp_directory_path() / ("gorvane-packed-" + std::to_string(getpid()) + ".zip");
+    std::string bytes;
+    if (testsupport::writeZip(scratch.string(), members))
+        bytes = slurp(scratch);
+    fs::remove(scratch);
+    return bytes;
+}
 
 using testsupport::withManifestLine;
 
@@ -60,6 +72,11 @@ TEST(MediaManifestTest, TextListsEachFileAndReadsBackTheSame) {
     }
     EXPECT_FALSE(MediaManifest::isSound(read.entries()[0]));
     EXPECT_TRUE(MediaManifest::isSound(read.entries()[1]));
+
+    // An indented '#' starts a comment too: no name written back may start one.
+    ASSERT_TRUE(read.parse("  #a.png 1 00000000\nb.png 1 00000000\n", &error)) << error;
+    ASSERT_EQ(read.entries().size(), 1u);
+    EXPECT_EQ(read.entries()[0].name, "b.png");
 }
 
 struct BadManifest {
@@ -277,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "run ./play.sh to regenerate it."},
         DamagedArchive{"TwoMembersUnderOneName", // the engine ignores folders and case
                        [](const fs::path&, ZipMembers& m) { m["other/A.B3D"] = "another"; },
-                       "is damaged: a.b3d is in it 2 times; run ./play.sh to regenerate it."},
+                       "is damaged: a.b3d is in it more than once (names that differ only in case or folders); "
+                       "run ./play.sh to regenerate it."},
         DamagedArchive{"TooManyMembers",
                        [](const fs::path& a, ZipMembers&) {
                            spit(a, testsupport::emptyMembers(GameAssets::kMaxArchiveMembers + 1));
@@ -310,7 +328,7 @@ TEST_F(MediaCheckTest, AMemberThatDoesNotDecompressIsCaught) {
         std::string problem;
     } cases[] = {
         // A deflate block of the reserved type: inflating it fails.
-        {"bad deflate data", data, std::string(8, '\xff'), "a.b3d cannot be read: "},
+        {"bad deflate data", data, std::string(8, '\xff'), "a.b3d is damaged; "},
         // Compression method 97 in the local header only: it disagrees with the directory.
         {"unknown method", header + 8, std::string("\x61\x00", 2), "its directory and its members disagree; "},
     };
@@ -324,6 +342,172 @@ TEST_F(MediaCheckTest, AMemberThatDoesNotDecompressIsCaught) {
         EXPECT_EQ(media.problem().rfind(archive() + " is damaged: " + c.problem, 0), 0u) << media.problem();
     }
 }
+
+// The game's archive finds names as the engine's own did (case and folders ignored), serves
+// only what the check judged, and nothing that changed since.
+TEST_F(MediaCheckTest, TheMountedArchiveServesOnlyWhatWasJudgedAsItWasJudged) {
+    // Not judged, and between a.b3d and the rest, so reading a.b3d again goes to the file
+    // rather than to what stdio holds of it.
+    ZipMembers packedMembers = members;
+    std::srand(1);
+    std::string padding(16 * 1024, '\0');
+    for (char& c : padding)
+        c = static_cast<char>(std::rand() % 256);
+    packedMembers["b0-padding.bin"] = padding;
+    spit(archive(), packed(packedMembers));
+    MediaCheck media = check();
+    ASSERT_TRUE(media.run()) << media.problem();
+    irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+    ASSERT_NE(device, nullptr);
+    irr::io::IFileSystem* files = device->getFileSystem();
+    ASSERT_TRUE(LibzipArchive::mount(media, files));
+    EXPECT_FALSE(LibzipArchive::mount(media, files)) << "the judged archive is mounted once";
+
+    const struct {
+        const char* asked;
+        const char* member; // null: not served
+    } cases[] = {
+        {"a.b3d", "a.b3d"},     {"A.B3D", "a.b3d"},           {"media/b.png", "b.png"},
+        {"x\\C.xml", "c.xml"}, {"b0-padding.bin", nullptr}, {"manifest.txt", nullptr},
+    };
+    const auto served = [&files](const char* name) {
+        irr::io::IReadFile* file = files->createAndOpenFile(name);
+        if (!file)
+            return std::string("(not served)");
+        std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+        file->read(&bytes[0], static_cast<irr::u32>(bytes.size()));
+        EXPECT_EQ(file->getFileName(), irr::io::path(ZipDirectory::lookupKey(name).c_str()))
+            << "the engine's caches know it by this name";
+        file->drop();
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(files->existFile(c.asked), c.member != nullptr);
+        EXPECT_EQ(served(c.asked), c.member ? members[c.member] : "(not served)");
+    }
+
+    // Replaced while the game runs: the open archive still reads the file it judged.
+    ZipMembers changed = packedMembers;
+    changed["a.b3d"] = std::string(3000, 'b');
+    const std::string changedZip = packed(changed);
+    fs::remove(archive());
+    spit(archive(), changedZip);
+    EXPECT_EQ(served("a.b3d"), members["a.b3d"]);
+    device->drop();
+
+    // Rewritten in place: what it reads now is not what was judged, and is not served.
+    spit(archive(), packed(packedMembers));
+    MediaCheck again = check();
+    ASSERT_TRUE(again.run()) << again.problem();
+    device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+    files = device->getFileSystem();
+    ASSERT_TRUE(LibzipArchive::mount(again, files));
+    spit(archive(), changedZip);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(served("a.b3d"), "(not served)");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Gorvane: media.zip changed while the game ran: a.b3d ", 0), 0u) << said;
+    device->drop();
+}
+
+// Archives made so that two zip parsers would read them differently. Each is refused with
+// one line, or, where libzip reads it soundly, the game's archive serves every member from
+// the bytes the check judged; none allocates what a header claims.
+struct TwoParsers {
+    const char* name;
+    std::function<std::string(const std::string& zip, ZipMembers members)> damage;
+    const char* problem; // after "<archive> is damaged: "; null when the archive plays
+};
+
+void PrintTo(const TwoParsers& c, std::ostream* out) { *out << c.name; }
+
+class TwoParsersTest : public MediaCheckTest, public ::testing::WithParamInterface<TwoParsers> {
+protected:
+    // What a process may hold at its peak here, far below what any claim in these archives
+    // would take.
+    static constexpr long kPeakKb = 200 * 1024;
+};
+
+TEST_P(TwoParsersTest, RefusedInOneLineOrServedFromTheJudgedBytes) {
+    const std::string packed = slurp(archive());
+    spit(archive(), GetParam().damage(packed, members));
+    MediaCheck media = check();
+    const bool passed = media.run();
+    if (GetParam().problem) {
+        EXPECT_FALSE(passed);
+        EXPECT_EQ(media.problem(), archive() + " is damaged: " + GetParam().problem + "; run ./play.sh to regenerate it.");
+        EXPECT_EQ(media.takeArchive(), nullptr);
+    } else {
+        ASSERT_TRUE(passed) << media.problem();
+        irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+        ASSERT_NE(device, nullptr);
+        irr::io::IFileSystem* files = device->getFileSystem();
+        ASSERT_TRUE(LibzipArchive::mount(media, files));
+        for (const char* name : {"a.b3d", "b.png", "c.xml"}) {
+            SCOPED_TRACE(name);
+            irr::io::IReadFile* file = files->createAndOpenFile(name);
+            ASSERT_NE(file, nullptr);
+            std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+            EXPECT_EQ(file->read(&bytes[0], static_cast<irr::u32>(bytes.size())), static_cast<irr::s32>(bytes.size()));
+            EXPECT_EQ(bytes, members[name]);
+            file->drop();
+        }
+        device->drop();
+    }
+#ifndef __SANITIZE_ADDRESS__ // its shadow memory and quarantine would be counted too
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, kPeakKb);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, TwoParsersTest,
+    ::testing::Values(
+        TwoParsers{"BackslashTwin", // a parser that takes '\' for a folder finds two a.b3d
+                   [](const std::string&, ZipMembers m) {
+                       m["x\\a.b3d"] = "another";
+                       return packed(m);
+                   },
+                   "a.b3d is in it more than once (names that differ only in case or folders)"},
+        TwoParsers{"UnlistedLocalHeader", // a parser walking local headers would find this a.b3d
+                   [](const std::string& zip, ZipMembers) {
+                       return testsupport::withUnlistedLocalHeader(zip, "a.b3d", testsupport::deflatedZeros(3000), 3000);
+                   },
+                   nullptr},
+        TwoParsers{"UnlistedLocalHeaderInflatingTo256MiBAndClaimingGigabytes",
+                   [](const std::string& zip, ZipMembers) {
+                       return testsupport::withUnlistedLocalHeader(zip, "a.b3d", testsupport::deflatedZeros(256u << 20),
+                                                                   0xF0000000u);
+                   },
+                   nullptr},
+        TwoParsers{"GapBetweenMembers", // a parser walking local headers would stop there
+                   [](const std::string& zip, ZipMembers) { return testsupport::withGapBefore(zip, "b.png", 4); }, nullptr},
+        TwoParsers{"EncryptionFlagAndAesFieldInTheLocalHeaderOnly",
+                   [](const std::string& zip, ZipMembers) {
+                       return testsupport::withLocalHeader(zip, "a.b3d", 1, -1, testsupport::winZipAesField());
+                   },
+                   nullptr},
+        TwoParsers{"PaddedAesFieldInTheLocalHeaderOnly",
+                   [](const std::string& zip, ZipMembers) {
+                       return testsupport::withLocalHeader(zip, "a.b3d", 1, -1,
+                                                           testsupport::winZipAesField() + std::string(3, '\0'));
+                   },
+                   nullptr},
+        TwoParsers{"DataDescriptorFlagInTheLocalHeaderOnly",
+                   [](const std::string& zip, ZipMembers) { return testsupport::withLocalHeader(zip, "b.png", 8, -1, ""); },
+                   nullptr},
+        TwoParsers{"MethodInTheLocalHeaderOnly",
+                   [](const std::string& zip, ZipMembers) { return testsupport::withLocalHeader(zip, "b.png", 0, 12, ""); },
+                   "its directory and its members disagree"},
+        TwoParsers{"ManyEndRecords", // libzip would read the directory once for each
+                   [](const std::string& zip, ZipMembers) { return testsupport::withEndRecords(zip, 2900); },
+                   "it has 2901 end records, where a zip archive has one"},
+        TwoParsers{"WrappedMemberCount", // 65,537 members, 1 claimed
+                   [](const std::string&, ZipMembers) { return testsupport::emptyMembers(65537); },
+                   "its directory and its end record disagree on the number of members"}),
+    [](const ::testing::TestParamInfo<TwoParsers>& info) { return info.param.name; });
 
 TEST_F(MediaCheckTest, BadSoundsAreListedAndTheArchiveStillPasses) {
     const struct {

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs one fuzz target: first every input of its seed corpus (and the extra files given, such
+# as the generated media.zip), then new inputs for the given seconds. What it finds goes into
+# <target>-corpus/ beside the target, a crash, leak, hang or oversized allocation into
+# <target>-crash-*. Exits non-zero when it found any.
+#   fuzz.sh <target> <seconds> <seed folder> [extra seed files...]
+set -euo pipefail
+target=$1 seconds=$2 seeds=$3
+shift 3
+corpus="$target-corpus"
+mkdir -p "$corpus"
+for extra in "$@"; do
+  if [ -f "$extra" ]; then cp "$extra" "$corpus/"; else echo "fuzz.sh: no $extra, fuzzing without it" >&2; fi
+done
+# Every seed of the archive targets is read whole, however large (media.zip is most of 1 MB).
+exec "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  -max_len=1048576 -artifact_prefix="$target-" -print_final_stats=1 "$corpus" "$seeds"
