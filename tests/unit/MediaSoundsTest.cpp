@@ -25,8 +25,8 @@ constexpr int kSampleRate = 44100;
 constexpr double kFullScale = 32768.0;
 // The true peaks the generator levels the sounds to: the effects, and the music a little under
 // them (the game plays it at a quarter). The limiter on the mix catches their pile-ups.
-constexpr double kEffectTruePeakDb = -15.0;
-constexpr double kMusicTruePeakDb = -15.5;
+constexpr double kEffectTruePeakDb = -14.0;
+constexpr double kMusicTruePeakDb = -14.5;
 
 std::vector<unsigned char> readBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
