@@ -67,7 +67,7 @@ core::position2d<s32> aimFor(int shot, Game& game) {
 struct Figures {
     double seconds = 0, integrated = 0, loudest3s = 0, loudest400ms = 0, samplePeak = 0, truePeak = 0;
     long fullScale = 0;
-    double reducedShare = -1; // of the frames played, with the gain turned down; -1 without a limiter
+    double reducedShare = -1; // of the frames played, with the gain turned down; -1: no limiter
     double musicAlone = 0;    // the music at the game's volume, alone, integrated
     int clicks = 0, games = 0, score = 0;
 };
@@ -236,8 +236,14 @@ int main(int argc, char** argv) {
     row("sample peak dBFS", "%12.1f", [](const Figures& f) { return f.samplePeak; }, "");
     row("true peak dBTP", "%12.1f", [](const Figures& f) { return f.truePeak; }, "at most -1");
     row("full-scale samples", "%12ld", [](const Figures& f) { return f.fullScale; }, "none");
-    row("gain reduced, % of time", "%12.2f", [](const Figures& f) { return f.reducedShare * 100; },
-        "(-100: no limiter)");
+    std::printf("%-28s", "gain reduced, % of time");
+    for (const Column& column : columns) {
+        if (column.figures.reducedShare < 0)
+            std::printf("%12s", "off");
+        else
+            std::printf("%12.2f", column.figures.reducedShare * 100);
+    }
+    std::printf("   (by 0.1 dB or more)\n");
     row("music alone LUFS", "%12.1f", [](const Figures& f) { return f.musicAlone; }, "(at its volume, one lap)");
     std::printf("last column: integrated %s, true peak %s, full scale %s\n",
                 verdict(std::fabs(last.integrated + 23.0) <= 1.0), verdict(last.truePeak <= -1.0),

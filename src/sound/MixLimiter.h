@@ -5,7 +5,8 @@
 // restores the level itself, and a pile-up of up to twice full scale reaches it whole. It looks
 // a few milliseconds ahead and turns the gain down smoothly before a peak that would pass its
 // ceiling, then lets it back up slowly. A single sound stays well under the ceiling and passes
-// at its level.
+// at its level. (SDL_mixer's own music stream would not be halved: the engine plays every
+// file as a chunk.)
 #include <atomic>
 #include <cstdint>
 #include <vector>
