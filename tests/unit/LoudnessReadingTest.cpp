@@ -82,7 +82,7 @@ TEST(LoudnessReadingTest, TruePeakFindsCrestsBetweenSamples) {
     }
 }
 
-TEST(LoudnessReadingTest, SilenceAndShortProgrammesHaveNoReading) {
+TEST(LoudnessReadingTest, SilenceShortAndUnevenProgrammes) {
     const std::vector<float> silence(kRate * 5, 0.0f);
     const LoudnessReading quiet({silence, silence}, kRate);
     EXPECT_TRUE(std::isinf(quiet.integrated()));
@@ -92,6 +92,9 @@ TEST(LoudnessReadingTest, SilenceAndShortProgrammesHaveNoReading) {
     EXPECT_NEAR(brief.integrated(), -23.0, 0.1);
     EXPECT_TRUE(std::isinf(brief.loudestShortTerm())) << "shorter than 3 s";
     EXPECT_TRUE(std::isinf(LoudnessReading({}, kRate).integrated()));
+    // Channels of unequal length are read as long as the shortest.
+    const LoudnessReading uneven({sine(1000.0, {{-23, 20}}), sine(1000.0, {{-23, 10}})}, kRate);
+    EXPECT_NEAR(uneven.integrated(), -23.0, 0.1);
 }
 
 } // namespace

@@ -26,7 +26,9 @@ double reading(int (*read)(ebur128_state*, double*), ebur128_state* meter) {
 LoudnessReading::LoudnessReading(const std::vector<std::vector<float>>& channels, int sampleRate)
     : integrated_(kSilent), loudestShortTerm_(kSilent), loudestMomentary_(kSilent) {
     const std::size_t count = channels.size();
-    const std::size_t frames = count ? channels[0].size() : 0;
+    std::size_t frames = count ? channels[0].size() : 0;
+    for (const std::vector<float>& channel : channels)
+        frames = std::min(frames, channel.size()); // a longer channel's end is left out
     if (count == 0 || sampleRate < kHopsPerSecond)
         return;
     ebur128_state* meter = ebur128_init(static_cast<unsigned>(count), static_cast<unsigned long>(sampleRate),
@@ -46,7 +48,7 @@ LoudnessReading::LoudnessReading(const std::vector<std::vector<float>>& channels
                 interleaved[i * count + c] = channels[c][first + i];
         ebur128_add_frames_float(meter, interleaved.data(), length);
         if (length < hop)
-            break; // a window ending on a part hop would overlap the last one read
+            break; // the last part hop counts in the whole, but no window ends on it
         ++hops;
         if (hops >= kMomentaryHops)
             loudestMomentary_ = std::max(loudestMomentary_, reading(ebur128_loudness_momentary, meter));

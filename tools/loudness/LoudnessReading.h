@@ -8,7 +8,8 @@ namespace loudness {
 
 class LoudnessReading {
 public:
-    // Reads planar channels of equal length (1 = full scale) at sampleRate. A single channel is
+    // Reads planar channels of equal length (1 = full scale; the shortest sets the length) at
+    // sampleRate. A single channel is
     // a mono file, which the game plays on both speakers: it counts twice, as it is heard.
     LoudnessReading(const std::vector<std::vector<float>>& channels, int sampleRate);
 
