@@ -1,12 +1,14 @@
 // The loudness of the game's mix in play: a seeded session driven by a fixed click plan,
 // the game's own code and sound engine, recorded through SDL's disk audio driver and measured
-// the way loudness meters read a programme. See bench/README.md.
+// the way loudness meters read a programme; run with and without the mix limiter, and on the
+// sounds of an older run directory when one is given, side by side. See bench/README.md.
 #include "BenchSupport.h"
 #include "TestGame.h"
-#include "sound/LoudnessMeter.h"
+#include "loudness/LoudnessReading.h"
+#include "sound/MixLimiter.h"
 #include "sound/SdlSoundEngine.h"
-#include "sound/TruePeak.h"
 
+#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,17 +63,21 @@ core::position2d<s32> aimFor(int shot, Game& game) {
         target->sn->getAbsolutePosition(), game.smgr->getActiveCamera());
 }
 
+// One session's figures, in dB where a level.
 struct Figures {
-    double seconds, integrated, loudest3s, samplePeak, truePeak;
-    long fullScale;
+    double seconds = 0, integrated = 0, loudest3s = 0, loudest400ms = 0, samplePeak = 0, truePeak = 0;
+    long fullScale = 0;
+    double reducedShare = -1; // of the frames played, with the gain turned down; -1: no limiter
+    double musicAlone = 0;    // the music at the game's volume, alone, integrated
+    int clicks = 0, games = 0, score = 0;
 };
 
-Figures measure(const fs::path& raw) {
+// The recording: every sample counted against full scale, then read by the loudness library.
+void measure(const fs::path& raw, Figures& f) {
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t frames = bytes.size() / kFrameBytes;
     std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
-    Figures f{static_cast<double>(frames) / kRate, 0, 0, 0, 0, 0};
     int peak = 0;
     for (size_t i = 0; i < frames * 2; ++i) {
         int16_t sample;
@@ -81,49 +87,55 @@ Figures measure(const fs::path& raw) {
         if (sample == INT16_MAX || sample == INT16_MIN)
             ++f.fullScale;
     }
-    const sound::LoudnessMeter meter(channels, kRate);
-    f.integrated = meter.integrated();
-    f.loudest3s = meter.loudestShortTerm();
+    const loudness::LoudnessReading reading(channels, kRate);
+    f.seconds = static_cast<double>(frames) / kRate;
+    f.integrated = reading.integrated();
+    f.loudest3s = reading.loudestShortTerm();
+    f.loudest400ms = reading.loudestMomentary();
     f.samplePeak = decibels(peak / kFullScale);
-    f.truePeak = decibels(std::max(sound::truePeak(channels[0]), sound::truePeak(channels[1])));
-    return f;
+    f.truePeak = reading.truePeakDb();
 }
 
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+// The music file decoded by the open mixer (in its output format) and read at the volume the
+// game plays it at, one lap.
+double musicAloneLufs() {
+    Mix_Chunk* chunk = Mix_LoadWAV("sfx/funtime.ogg");
+    if (!chunk)
+        return NAN;
+    const auto* data = reinterpret_cast<const int16_t*>(chunk->abuf);
+    const size_t frames = chunk->alen / kFrameBytes;
+    std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
+    for (size_t i = 0; i < frames * 2; ++i)
+        channels[i % 2][i / 2] = static_cast<float>(Game::kMusicVolume * data[i] / kFullScale);
+    Mix_FreeChunk(chunk);
+    return loudness::LoudnessReading(channels, kRate).integrated();
+}
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    if (seconds < 10.0) {
-        std::fprintf(stderr, "SoundSessionBench: give at least 10 seconds\n");
-        return 2;
-    }
-    const u32 sessionMs = static_cast<u32>(seconds * 1000);
-
+// Plays the session from a run directory (the game names its sounds "sfx/..." from there).
+bool playSession(const fs::path& runDir, bool limitMix, u32 sessionMs, Figures& f) {
     IrrlichtDevice* device = bench::createBenchDevice("SoundSessionBench", video::EDT_NULL);
     if (!device)
-        return 1;
+        return false;
     char pattern[] = "/tmp/gorvane-sound-bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("SoundSessionBench: mkdtemp");
-        return 1;
+        return false;
     }
     const fs::path scratch = pattern;
     const fs::path raw = scratch / "session.raw";
-    // The game names its sounds "sfx/..." from its run directory.
-    if (chdir(testsupport::mediaPath("").c_str()) != 0) {
-        std::perror("SoundSessionBench: chdir to the run directory");
-        return 1;
+    if (chdir(runDir.c_str()) != 0) {
+        std::perror(("SoundSessionBench: chdir to " + runDir.string()).c_str());
+        return false;
     }
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     std::string error;
-    sound::SdlSoundEngine* sounds = sound::SdlSoundEngine::open(&error);
+    sound::SdlSoundEngine* sounds = sound::SdlSoundEngine::open(&error, limitMix);
     if (!sounds) {
         std::fprintf(stderr, "SoundSessionBench: no disk audio device (%s)\n", error.c_str());
-        return 1;
+        return false;
     }
+    f.musicAlone = musicAloneLufs();
 
     testsupport::addLightAndCamera(device->getSceneManager());
     srand(kSeed);
@@ -136,7 +148,6 @@ int main(int argc, char** argv) {
     // sound lands where the plan puts it whatever the machine's load. The recording's start,
     // while the game was being set up, is silence, which the loudness gate leaves out.
     const u32 audioStartMs = audioClockMs(raw);
-    int shots = 0, games = 0;
     u32 nextShotMs = kStartClickMs + kShotEveryMs;
     bool started = false, escaped = false;
     for (u32 now = kFrameMs; now <= sessionMs; now += kFrameMs) {
@@ -146,15 +157,15 @@ int main(int argc, char** argv) {
         if (!started && now >= kStartClickMs) {
             game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN));
             started = true;
-            ++games;
+            ++f.games;
         } else if (started && !escaped && now >= nextShotMs && now + kEscapeBeforeEndMs < sessionMs) {
             const bool wasOver = game->gameOver;
-            const core::position2d<s32> aim = aimFor(shots, *game);
+            const core::position2d<s32> aim = aimFor(f.clicks, *game);
             device->getCursorControl()->setPosition(aim);
             game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, aim.X, aim.Y));
             if (wasOver && !game->gameOver)
-                ++games;
-            ++shots;
+                ++f.games;
+            ++f.clicks;
             nextShotMs += kShotEveryMs;
         } else if (!escaped && now + kEscapeBeforeEndMs >= sessionMs) {
             game->OnEvent(testsupport::keyEvent(KEY_ESCAPE, true));
@@ -162,22 +173,80 @@ int main(int argc, char** argv) {
         }
         game->runOnce();
     }
-    const int score = game->score;
+    f.score = game->score;
+    if (const sound::MixLimiter* limiter = sounds->limiter())
+        f.reducedShare = static_cast<double>(limiter->framesReduced()) / std::max<uint64_t>(1, limiter->framesPlayed());
     delete game;
     sounds->drop();
     device->drop();
-
-    const Figures f = measure(raw);
-    std::printf("session: %.1f s recorded, %d clicks, %d game(s), last score %d (seed %u)\n", f.seconds, shots,
-                games, score, kSeed);
-    std::printf("  integrated loudness %7.1f LUFS   goal -27 to -21 LUFS   %s\n", f.integrated,
-                verdict(f.integrated >= -27.0 && f.integrated <= -21.0));
-    std::printf("  loudest 3 s         %7.1f LUFS   (short-term; no goal of its own)\n", f.loudest3s);
-    std::printf("  sample peak         %7.1f dBFS   (no goal of its own)\n", f.samplePeak);
-    std::printf("  true peak           %7.1f dBTP   goal at most -1 dBTP   %s\n", f.truePeak,
-                verdict(f.truePeak <= -1.0));
-    std::printf("  full-scale samples  %7ld        goal none              %s\n", f.fullScale,
-                verdict(f.fullScale == 0));
+    measure(raw, f);
     fs::remove_all(scratch);
+    return true;
+}
+
+struct Column {
+    const char* name;
+    fs::path runDir;
+    bool limitMix;
+    Figures figures;
+};
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    if (seconds < 10.0) {
+        std::fprintf(stderr, "usage: SoundSessionBench [seconds, at least 10] [older run directory]\n");
+        return 2;
+    }
+    const u32 sessionMs = static_cast<u32>(seconds * 1000);
+    const fs::path current = testsupport::mediaPath("");
+    std::vector<Column> columns;
+    if (argc > 2)
+        columns.push_back({"before", fs::absolute(argv[2]), false, {}});
+    columns.push_back({"no limiter", current, false, {}});
+    columns.push_back({"limited", current, true, {}});
+    for (Column& column : columns)
+        if (!playSession(column.runDir, column.limitMix, sessionMs, column.figures))
+            return 1;
+
+    std::printf("\nsession of %.0f s, seed %u; the last column is the game as it plays\n", seconds, kSeed);
+    if (argc > 2)
+        std::printf("before: the sounds of %s, no limiter\n", argv[2]);
+    std::printf("%-28s", "");
+    for (const Column& column : columns)
+        std::printf("%12s", column.name);
+    std::printf("   goal\n");
+    const Figures& last = columns.back().figures;
+    auto row = [&](const char* label, const char* format, auto value, const char* goal) {
+        std::printf("%-28s", label);
+        for (const Column& column : columns)
+            std::printf(format, value(column.figures));
+        std::printf("   %s\n", goal);
+    };
+    row("recorded s", "%12.1f", [](const Figures& f) { return f.seconds; }, "");
+    row("clicks", "%12d", [](const Figures& f) { return f.clicks; }, "");
+    row("games", "%12d", [](const Figures& f) { return f.games; }, "");
+    row("last score", "%12d", [](const Figures& f) { return f.score; }, "");
+    row("integrated LUFS", "%12.1f", [](const Figures& f) { return f.integrated; }, "-23 +/- 1");
+    row("loudest 3 s LUFS", "%12.1f", [](const Figures& f) { return f.loudest3s; }, "");
+    row("loudest 400 ms LUFS", "%12.1f", [](const Figures& f) { return f.loudest400ms; }, "");
+    row("sample peak dBFS", "%12.1f", [](const Figures& f) { return f.samplePeak; }, "");
+    row("true peak dBTP", "%12.1f", [](const Figures& f) { return f.truePeak; }, "at most -1");
+    row("full-scale samples", "%12ld", [](const Figures& f) { return f.fullScale; }, "none");
+    std::printf("%-28s", "gain reduced, % of time");
+    for (const Column& column : columns) {
+        if (column.figures.reducedShare < 0)
+            std::printf("%12s", "off");
+        else
+            std::printf("%12.2f", column.figures.reducedShare * 100);
+    }
+    std::printf("   (by 0.1 dB or more)\n");
+    row("music alone LUFS", "%12.1f", [](const Figures& f) { return f.musicAlone; }, "(at its volume, one lap)");
+    std::printf("last column: integrated %s, true peak %s, full scale %s\n",
+                verdict(std::fabs(last.integrated + 23.0) <= 1.0), verdict(last.truePeak <= -1.0),
+                verdict(last.fullScale == 0));
     return 0;
 }

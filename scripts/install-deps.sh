@@ -10,6 +10,7 @@ packages=(
   libvorbis-dev libogg-dev
   libfreetype-dev fonts-dejavu-core
   libzip-dev zlib1g-dev
+  libebur128-dev
   libgtest-dev
   libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
   xvfb xdotool imagemagick x11-utils openbox

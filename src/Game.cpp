@@ -20,7 +20,6 @@ constexpr double kCoarseSleepMarginMs = 1.0;
 constexpr double kNapMs = 0.1;
 constexpr u32 kRestartDelayMs = 3000;             // game-over screen ignores input this long
 const video::SColor kClearColour(0, 180, 197, 255);
-constexpr float kMusicVolume = 0.25f;
 constexpr int kShellsPerGame = 8;
 constexpr int kShellCap = 8;
 constexpr s32 kCanvasSize = room::kCanvasSize;

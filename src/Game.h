@@ -13,6 +13,9 @@
 // It is the device's event receiver.
 class Game : public irr::IEventReceiver {
 public:
+    // The music plays at a quarter of full scale (linear), under the effects.
+    static constexpr float kMusicVolume = 0.25f;
+
     Game(irr::IrrlichtDevice* device, sound::ISoundEngine* soundEngine);
     virtual ~Game();
 

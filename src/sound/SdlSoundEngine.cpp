@@ -1,6 +1,7 @@
 #include "sound/SdlSoundEngine.h"
 
 #include "sound/AlsaQuiet.h"
+#include "sound/MixLimiter.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -54,7 +55,7 @@ int mixerVolume(float volume) {
 
 } // namespace
 
-SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
+SdlSoundEngine* SdlSoundEngine::open(std::string* error, bool limitMix) {
     // Until the device is open or SDL's audio is shut down again (SDL's reason says why).
     AlsaQuiet quietAlsa;
     // SDL would take SIGINT and SIGTERM for a quit event that nobody reads; the game has its own.
@@ -77,11 +78,14 @@ SdlSoundEngine* SdlSoundEngine::open(std::string* error) {
         SDL_Delay(1);
     auto* engine = new SdlSoundEngine;
     engine->generations_.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), 0);
+    if (limitMix)
+        engine->limiter_ = MixLimiter::install();
     return engine;
 }
 
 SdlSoundEngine::~SdlSoundEngine() {
     Mix_HaltChannel(-1);
+    delete limiter_;
     for (SdlSound* sound : handles_)
         sound->engine_ = nullptr;
     handles_.clear();

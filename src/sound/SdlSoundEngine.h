@@ -1,6 +1,7 @@
 #pragma once
 // Sound on SDL2_mixer: every file is decoded whole into a chunk once and cached by path;
-// each play takes a free mixer channel, adding channels when all are busy.
+// each play takes a free mixer channel, adding channels when all are busy. A limiter on the
+// final mix keeps overlapping sounds from clipping.
 #include "sound/ISoundEngine.h"
 
 #include <cstdint>
@@ -13,13 +14,15 @@ struct Mix_Chunk;
 
 namespace sound {
 
+class MixLimiter;
 class SdlSound;
 
 class SdlSoundEngine : public ISoundEngine {
 public:
     // Opens the default audio device (SDL_AUDIODRIVER picks another). Null when that fails,
-    // with SDL's reason in *error.
-    static SdlSoundEngine* open(std::string* error);
+    // with SDL's reason in *error. Without limitMix the mix goes out as the mixer sums it, as
+    // it did before the limiter (for measuring what the limiter does).
+    static SdlSoundEngine* open(std::string* error, bool limitMix = true);
 
     ISound* play2D(const char* soundFileName, bool playLooped = false, bool startPaused = false,
                    bool track = false, E_STREAM_MODE streamMode = ESM_AUTO_DETECT,
@@ -32,6 +35,8 @@ public:
     int playingChannelCount() const;
     // Mixer channels allocated now; grows when more sounds overlap than there were channels.
     int allocatedChannelCount() const;
+    // The limiter on the mix; null when it was not asked for or the output format is not its.
+    const MixLimiter* limiter() const { return limiter_; }
 
 private:
     friend class SdlSound;
@@ -52,6 +57,7 @@ private:
     void fadeOut(int channel);
     void forget(SdlSound* sound) { handles_.erase(sound); }
 
+    MixLimiter* limiter_ = nullptr;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> failedFiles_; // never played again: failed to decode, or silenced
     std::vector<uint64_t> generations_; // per channel: plays started on it

@@ -1,6 +1,6 @@
 // The generated sound effects and music, read back from the run directory.
 #include "TestDevices.h"
-#include "sound/TruePeak.h"
+#include "loudness/LoudnessReading.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr double kFullScale = 32768.0;
+// The true peaks the generator levels the sounds to: the effects, and the music a little under
+// them (the game plays it at a quarter). The limiter on the mix catches their pile-ups.
+constexpr double kEffectTruePeakDb = -14.0;
+constexpr double kMusicTruePeakDb = -14.5;
 
 std::vector<unsigned char> readBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -134,9 +138,9 @@ TEST_P(MediaSoundsEffectTest, IsCleanMonoPcmOfTheRightLength) {
     for (int sample : samples)
         peak = std::max(peak, std::abs(sample));
     const double peakDb = decibels(peak / kFullScale);
-    // Levelled on the true peak at -15 dBFS (below): the samples sit at or under it.
-    EXPECT_GT(peakDb, -18.0) << "too quiet";
-    EXPECT_LT(peakDb, -14.9) << "no head room for overlaps";
+    // Levelled on the true peak (below): the samples sit at or a little under it.
+    EXPECT_GT(peakDb, kEffectTruePeakDb - 3.0) << "too quiet";
+    EXPECT_LT(peakDb, kEffectTruePeakDb + 0.1) << "louder than levelled";
 
     // Faded at both ends: no click when playback starts or stops.
     constexpr int kEdgeSamples = 4;
@@ -195,10 +199,10 @@ TEST_F(MediaSoundsMusicTest, LastsHalfAMinuteToAMinuteAndIsLoud) {
         peak = std::max({peak, std::abs(left_[i]), std::abs(right_[i])});
     }
     const double rms = std::sqrt(sumSquares / (2.0 * frames_)) / kFullScale;
-    // With the effects' head room: a peak near -15.5 dBFS.
-    EXPECT_GT(decibels(rms), -34.0) << "mixed at full level";
-    EXPECT_GT(decibels(peak / kFullScale), -17.0);
-    EXPECT_LT(decibels(peak / kFullScale), -14.0);
+    // Levelled a little under the effects.
+    EXPECT_GT(decibels(rms), kMusicTruePeakDb - 18.5) << "mixed at full level";
+    EXPECT_GT(decibels(peak / kFullScale), kMusicTruePeakDb - 1.5);
+    EXPECT_LT(decibels(peak / kFullScale), kMusicTruePeakDb + 1.5);
 
     // Music throughout: every second has sound in it.
     for (std::size_t second = 0; second + 1 <= frames_ / kSampleRate; ++second) {
@@ -243,8 +247,8 @@ struct LevelCase {
 std::vector<LevelCase> levelCases() {
     std::vector<LevelCase> cases;
     for (const EffectCase& effect : kEffects)
-        cases.push_back({effect.file, -15.0, false});
-    cases.push_back({"funtime.ogg", -15.5, true});
+        cases.push_back({effect.file, kEffectTruePeakDb, false});
+    cases.push_back({"funtime.ogg", kMusicTruePeakDb, true});
     return cases;
 }
 
@@ -260,7 +264,7 @@ TEST_P(MediaSoundsLevelTest, HasNoDcSilentEndsAndItsTruePeak) {
     else
         channels.push_back(wavSamples(readBytes(path)));
     ASSERT_FALSE(channels.empty()) << error;
-    double truePeak = 0.0;
+    std::vector<std::vector<float>> scaledChannels;
     for (const std::vector<int>& samples : channels) {
         ASSERT_FALSE(samples.empty()) << level.file << " is missing or unreadable";
         double sum = 0.0;
@@ -272,15 +276,17 @@ TEST_P(MediaSoundsLevelTest, HasNoDcSilentEndsAndItsTruePeak) {
         }
         const double dcDb = decibels(std::fabs(sum / samples.size()) / kFullScale);
         EXPECT_LE(dcDb, -60.0) << "DC offset";
-        truePeak = std::max(truePeak, sound::truePeak(scaled));
+        scaledChannels.push_back(std::move(scaled));
         if (!level.loop) {
             EXPECT_EQ(samples.front(), 0);
             EXPECT_EQ(samples.back(), 0);
         }
         std::printf("%-17s DC %6.1f dBFS\n", level.file.c_str(), dcDb);
     }
-    std::printf("%-17s true peak %6.2f dBTP (set %.1f)\n", level.file.c_str(), decibels(truePeak), level.truePeakDb);
-    EXPECT_NEAR(decibels(truePeak), level.truePeakDb, 0.5);
+    const loudness::LoudnessReading reading(scaledChannels, kSampleRate);
+    std::printf("%-17s true peak %6.2f dBTP (set %.1f), loudest 400 ms %6.1f LUFS\n", level.file.c_str(),
+                reading.truePeakDb(), level.truePeakDb, reading.loudestMomentary());
+    EXPECT_NEAR(reading.truePeakDb(), level.truePeakDb, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, MediaSoundsLevelTest, ::testing::ValuesIn(levelCases()),

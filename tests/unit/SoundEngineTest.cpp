@@ -1,5 +1,7 @@
 // The SDL2_mixer sound engine on SDL's "dummy" driver (consumes audio in real time, plays
 // nothing) and "disk" driver (writes the mixed output to a raw file we can measure).
+#include "RoomGeometry.h"
+#include "TestSounds.h"
 #include "sound/SdlSoundEngine.h"
 #include "sound/SilentSoundEngine.h"
 
@@ -28,40 +30,18 @@ namespace fs = std::filesystem;
 using sound::ISound;
 using sound::ISoundEngine;
 using sound::SdlSoundEngine;
+using testsupport::writeWav;
 
 namespace {
 
-const int kRate = 44100;
+const int kRate = testsupport::kSoundRate;
 const double kToneAmplitude = 0.5;                       // of full scale
 const double kToneRms = kToneAmplitude / std::sqrt(2.0) * 32767;  // ~11585 in s16 units
 const int kOutputFrameBytes = 4;                         // s16 stereo on the device
 
-// A mono 16-bit PCM .wav of the given samples (1 = full scale).
-void writeWav(const std::string& path, double seconds, const std::function<double(uint32_t)>& sampleAt) {
-    const uint32_t samples = static_cast<uint32_t>(seconds * kRate);
-    const uint32_t dataBytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);  // block align
-    u16(16); // bits
-    out.write("data", 4);
-    u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sampleAt(i) * 32767))));
-}
-
 // A 440 Hz sine.
 void writeTone(const std::string& path, double seconds) {
-    writeWav(path, seconds, [](uint32_t i) { return kToneAmplitude * std::sin(2 * M_PI * 440.0 * i / kRate); });
+    writeWav(path, seconds, [](uint32_t i) { return kToneAmplitude * std::sin(2 * room::kPi * 440.0 * i / kRate); });
 }
 
 // One level throughout: at the device's output every change is the engine's doing.

@@ -16,7 +16,7 @@ using namespace music;
 namespace {
 
 constexpr float kVorbisQuality = 0.3f;
-constexpr double kMusicPeakDb = -15.5; // just under the effects (Sounds.cpp); room for the encoder's ringing
+constexpr double kMusicPeakDb = -14.5; // just under the effects (Sounds.cpp); room for the encoder's ringing
 
 struct BarPlan {
     Bar bar;

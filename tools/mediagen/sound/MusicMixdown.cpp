@@ -1,6 +1,6 @@
 #include "MusicMixdown.h"
 
-#include "sound/TruePeak.h"
+#include "loudness/LoudnessReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +88,7 @@ void masterToPeak(LoopTrack& track, double peakDb) {
         // The saturation bends the waveform unevenly: take out the DC it leaves.
         removeDcFromLoop(*channel);
     }
-    const double finalPeak = std::max(sound::truePeak(track.left), sound::truePeak(track.right));
+    const double finalPeak = loudness::LoudnessReading({track.left, track.right}, kSampleRate).truePeak();
     const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0) / finalPeak);
     for (Buffer* channel : {&track.left, &track.right})
         for (float& sample : *channel)

@@ -13,9 +13,10 @@ using namespace synth;
 
 namespace {
 
-// The loudest overlap of play (a shot, two squelches, the cash ring, a demon, and the music
-// at a quarter) stays below full scale however the sounds line up: 5 x 0.178 + 0.25 x 0.168.
-constexpr double kEffectPeakDb = -15.0;
+// Every effect peaks here. With the music (Music.cpp) this sets the loudness of play: a
+// seeded session measures about -23 LUFS (bench/SoundSessionBench). Where sounds pile up past
+// full scale, the limiter on the game's mix takes them down.
+constexpr double kEffectPeakDb = -14.0;
 constexpr double kEdgeFadeSeconds = 0.001;
 constexpr double kTailFadeSeconds = 0.02;
 

@@ -1,6 +1,6 @@
 #include "Synth.h"
 
-#include "sound/TruePeak.h"
+#include "loudness/LoudnessReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +171,7 @@ float peakOf(const Buffer& buffer) {
 }
 
 void normaliseTruePeak(Buffer& buffer, double peakDb) {
-    const double peak = sound::truePeak(buffer);
+    const double peak = loudness::LoudnessReading({buffer}, kSampleRate).truePeak();
     if (peak <= 0.0)
         return;
     const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0) / peak);
