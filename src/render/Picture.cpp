@@ -23,7 +23,7 @@ Picture::~Picture() {
 PictureFit Picture::fit() const {
     if (targetFailed_ || !driver_->queryFeature(video::EVDF_RENDER_TO_TARGET))
         return PictureFit(PictureFit::pictureSize());
-    return PictureFit(driver_->getScreenSize());
+    return PictureFit(window_ ? window_->size() : driver_->getScreenSize());
 }
 
 bool Picture::makeTarget() {
