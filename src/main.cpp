@@ -56,9 +56,9 @@ IrrlichtDevice* createGameDevice(GameWindow** window) {
     } kRenderers[] = {{video::EDT_OPENGL, GameWindow::Renderer::OpenGL},
                       {video::EDT_BURNINGSVIDEO, GameWindow::Renderer::Software}};
     *window = nullptr;
+    const char* problem = "the renderers refused it";
     for (const auto& renderer : kRenderers) {
         SIrrlichtCreationParameters params = deviceParameters(renderer.driver);
-        const char* problem = nullptr;
         GameWindow* made = GameWindow::open(renderer.renderer, params, &problem);
         if (!made)
             continue;
@@ -73,7 +73,8 @@ IrrlichtDevice* createGameDevice(GameWindow** window) {
     }
     for (const auto& renderer : kRenderers)
         if (IrrlichtDevice* device = createDeviceEx(deviceParameters(renderer.driver))) {
-            std::fprintf(stderr, "Gorvane: cannot make a full-screen window; playing in a 1024x768 window.\n");
+            std::fprintf(stderr, "Gorvane: cannot make a full-screen window (%s); playing in a 1024x768 window.\n",
+                         problem);
             return device;
         }
     return nullptr;
