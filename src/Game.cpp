@@ -1,8 +1,11 @@
 #include "Game.h"
 
+#include "platform/GameWindow.h"
 #include "platform/HighScoreFile.h"
 #include "platform/InputWait.h"
+#include "platform/PointerFence.h"
 #include "platform/QuitSignals.h"
+#include "platform/WindowFocus.h"
 #include "RoomGeometry.h"
 
 #include <cmath>

@@ -1,8 +1,5 @@
 #pragma once
 #include "AttributeBarManager.h"
-#include "platform/GameWindow.h"
-#include "platform/PointerFence.h"
-#include "platform/WindowFocus.h"
 #include "render/Picture.h"
 #include "TargetManager.h"
 #include "sound/ISoundEngine.h"
@@ -10,6 +7,10 @@
 #include <irrlicht.h>
 #include <string>
 #include <vector>
+
+class GameWindow;
+class PointerFence;
+class WindowFocus;
 
 // The one object that runs the game: the main loop, the three screens (title, playing,
 // game over), input, game play, shooting, the HUD, the splat canvases and the high score.
