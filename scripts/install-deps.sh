@@ -12,8 +12,8 @@ packages=(
   libzip-dev zlib1g-dev
   libebur128-dev
   libgtest-dev
-  libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
-  xvfb xdotool imagemagick x11-utils openbox
+  libx11-dev libxfixes-dev libxrandr-dev libgl-dev libgl1-mesa-dri
+  xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
   valgrind
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file lintian

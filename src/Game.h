@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+class GameWindow;
+class PointerFence;
+class WindowFocus;
+
 // The one object that runs the game: the main loop, the three screens (title, playing,
 // game over), input, game play, shooting, the HUD, the splat canvases and the high score.
 // It is the device's event receiver.
@@ -20,6 +24,11 @@ public:
     virtual ~Game();
 
     bool OnEvent(const irr::SEvent& event) override;
+
+    // The window the player sees, when the game made it (borrowed, outlives the game): the
+    // picture is fitted to it, the loop waits on its connection, the focus rule asks the X
+    // server about it and the pointer is kept on the picture while it has the focus.
+    void playIn(GameWindow* window);
 
     // The main loop; returns once the device has been closed or a quit signal came.
     void run();
@@ -98,10 +107,18 @@ public:
     std::string highScoreFile; // "woo.yay" in the working directory
 
 protected:
-    // The device's answer; tests replace it, since a window under test has no focus.
-    virtual bool windowIsActive() const { return device->isWindowActive(); }
+    // The device's answer, unless it only saw another client's grab; tests replace it,
+    // since a window under test has no focus.
+    virtual bool windowIsActive() const;
 
 private:
+    // The pointer fence follows the picture on the screen while the window is active.
+    void fencePointer(bool active);
+
+    GameWindow* window_ = nullptr;  // borrowed; null: the engine's own window
+    WindowFocus* focus_ = nullptr;  // owned; made with the window
+    PointerFence* fence_ = nullptr; // owned; made with the window
+
     void releaseCanvas(irr::video::ITexture*& canvas);
     void paintCanvas(irr::video::ITexture*& canvas, const char* name, const char* picture,
                      irr::u32 material);

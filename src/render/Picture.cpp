@@ -20,10 +20,15 @@ Picture::~Picture() {
     target_->drop();
 }
 
+void Picture::fitTo(const GameWindow* window) {
+    window_ = window;
+    windowSize_ = window->size();
+}
+
 PictureFit Picture::fit() const {
     if (targetFailed_ || !driver_->queryFeature(video::EVDF_RENDER_TO_TARGET))
         return PictureFit(PictureFit::pictureSize());
-    return PictureFit(driver_->getScreenSize());
+    return PictureFit(window_ ? windowSize_ : driver_->getScreenSize());
 }
 
 bool Picture::makeTarget() {
@@ -39,6 +44,8 @@ bool Picture::makeTarget() {
 }
 
 void Picture::beginScene(video::SColor clear) {
+    if (window_)
+        windowSize_ = window_->size();
     frameFit_ = fit();
     scaledFrame_ = !frameFit_.direct() && makeTarget();
     if (!scaledFrame_) {

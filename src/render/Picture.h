@@ -1,12 +1,15 @@
 #pragma once
 #include "PictureFit.h"
+#include "platform/GameWindow.h"
 
 #include <irrlicht.h>
 
 // The 1024x768 picture the player sees and how it reaches the window. A window of exactly
 // that size is drawn into straight; any other gets the picture drawn into a render target
 // and shown at the largest 4:3 size that fits, centred, with black bars in the rest.
-// The window's size is read at each frame, so a resize is followed at the next one.
+// The window's size is read at each frame, so a resize is followed at the next one: the
+// size of the window the player sees where the game made it (asked of the X server once a
+// frame, and kept for the input in between), else the driver's.
 class Picture {
 public:
     // How the render target is shown at the window's size. The game's is the 2D draw with
@@ -27,6 +30,9 @@ public:
     void drawGUI();
     // Shows the picture in the window and ends the frame.
     void endScene();
+
+    // Fits the picture to this window from now on (borrowed; it outlives the picture).
+    void fitTo(const GameWindow* window);
 
     // The mapping for the window as it is now; one to one where there is nothing to scale
     // into (no render targets on this driver).
@@ -53,4 +59,6 @@ private:
     bool targetFailed_ = false;
     bool scaledFrame_ = false;
     PictureFit frameFit_;
+    const GameWindow* window_ = nullptr;
+    irr::core::dimension2d<irr::u32> windowSize_; // window_'s at the last frame begun
 };
