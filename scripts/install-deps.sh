@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libzip-dev zlib1g-dev
   libgtest-dev
-  libx11-dev libxfixes-dev libgl-dev libgl1-mesa-dri
+  libx11-dev libxext-dev libxfixes-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
   xvfb xdotool imagemagick x11-utils openbox
   valgrind
   desktop-file-utils appstream man-db dpkg-dev file lintian

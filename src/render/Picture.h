@@ -1,12 +1,21 @@
 #pragma once
 #include "PictureFit.h"
+#include "PicturePath.h"
 
 #include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+class SoftwarePresenter;
 
 // The 1024x768 picture the player sees and how it reaches the window. A window of exactly
 // that size is drawn into straight; any other gets the picture drawn into a render target
 // and shown at the largest 4:3 size that fits, centred, with black bars in the rest.
 // The window's size is read at each frame, so a resize is followed at the next one.
+// Where the renderer draws in software and the display takes shared-memory images, the
+// scaled picture is read back once and shown by a SoftwarePresenter instead of a scaling
+// pass through the renderer (PicturePath chooses).
 class Picture {
 public:
     // How the render target is shown at the window's size. The game's is the 2D draw with
@@ -18,6 +27,13 @@ public:
 
     explicit Picture(irr::IrrlichtDevice* device);
     ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    // The X connection (Display*, borrowed) and window the engine draws into, for a renderer
+    // that exposes none (the engine's software renderer on a window of the game's own).
+    // OpenGL's are read from the driver.
+    void presentOn(void* display, unsigned long window);
 
     // Opens a frame with the picture bound and cleared.
     void beginScene(irr::video::SColor clear);
@@ -41,11 +57,18 @@ public:
     // The frame being drawn goes through the render target.
     bool scaledFrame() const { return scaledFrame_; }
     irr::video::ITexture* target() const { return target_; }
+    // How the frame being drawn reaches the window.
+    PicturePath::Route route() const { return route_; }
     Scaling scaling = Scaling::Bilinear;
+    // Scaled frames may go through the software presenter where PicturePath allows it;
+    // false keeps the renderer's own scaling everywhere.
+    bool sharedMemory = true;
 
 private:
     bool makeTarget();
+    PicturePath::Route chooseRoute();
     void present();
+    bool presentShared();
 
     irr::IrrlichtDevice* device_;
     irr::video::IVideoDriver* driver_;
@@ -53,4 +76,12 @@ private:
     bool targetFailed_ = false;
     bool scaledFrame_ = false;
     PictureFit frameFit_;
+    PicturePath::Route route_ = PicturePath::Route::Direct;
+
+    std::string glRenderer_;  // GL_RENDERER, read once; empty for the engine's renderers
+    void* display_ = nullptr; // Display* the engine draws on, borrowed; null: none known
+    unsigned long window_ = 0;
+    SoftwarePresenter* presenter_ = nullptr; // owned; made at the first frame that may use it
+    bool presenterTried_ = false;
+    std::vector<irr::u32> readBack_; // the picture read back from OpenGL, bottom row first
 };
