@@ -1,7 +1,8 @@
 // The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager and under
 // openbox: the window covers the screen without changing its mode, is named to the desktop
 // (WM_CLASS, _NET_WM_PID, _NET_WM_ICON), shows the title without the test focusing it, starts
-// a game on a click in the middle and ends with status 0 after Escape twice.
+// a game on a click in the middle and ends with status 0 after Escape twice. On llvmpipe the
+// scaled picture is shown through shared memory.
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 
@@ -114,6 +115,25 @@ public:
             if (static_cast<Atom>(atom) == XInternAtom(display_, state, False))
                 return true;
         return false;
+    }
+    // Mapped children of the window that cover it whole.
+    int coveringChildren() const {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int covering = 0;
+        if (!XQueryTree(display_, window_, &root, &parent, &children, &count))
+            return 0;
+        XWindowAttributes own = {};
+        XGetWindowAttributes(display_, window_, &own);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes child = {};
+            covering += XGetWindowAttributes(display_, children[i], &child) && child.map_state == IsViewable &&
+                        child.x == 0 && child.y == 0 && child.width == own.width && child.height == own.height;
+        }
+        if (children)
+            XFree(children);
+        return covering;
     }
     std::string wmClass() const {
         XClassHint hint = {};
@@ -257,6 +277,11 @@ TEST_F(DesktopFullScreenTest, ThePictureIsScaledToFitBetweenBlackBars) {
     EXPECT_EQ(blackBarPixels, barPixels) << "the bars are not black; " << title.describe();
     EXPECT_EQ(blackEdgePixels, 0) << "the picture does not reach the bars; " << title.describe();
     EXPECT_NEAR(title.whiteCentreX, kScreenWidth / 2.0, 20.0) << "the title is not centred; " << title.describe();
+    // llvmpipe draws in software: the picture is scaled by the CPU and shown in a child
+    // window over the engine's, through shared memory.
+    const WindowProperties properties(window.id());
+    ASSERT_TRUE(properties.connected());
+    EXPECT_EQ(properties.coveringChildren(), 1) << "not shown through shared memory";
 
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
