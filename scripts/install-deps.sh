@@ -11,8 +11,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libzip-dev zlib1g-dev
   libgtest-dev
-  libx11-dev libxext-dev libxfixes-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
-  xvfb xdotool imagemagick x11-utils openbox
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
+  xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
   valgrind
   desktop-file-utils appstream man-db dpkg-dev file lintian
 )

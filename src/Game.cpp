@@ -90,6 +90,38 @@ Game::~Game() {
     releaseCanvas(wallCanvas);
     releaseCanvas(floorCanvas);
     delete picture;
+    delete fence_;
+    delete focus_;
+}
+
+void Game::playIn(GameWindow* window) {
+    window_ = window;
+    delete focus_;
+    delete fence_;
+    focus_ = new WindowFocus(window->display(), window->window());
+    fence_ = new PointerFence(window->display(), window->window());
+    picture->fitTo(window);
+}
+
+bool Game::windowIsActive() const {
+    if (device->isWindowActive())
+        return true;
+    // The engine also turns inactive when another client grabs the keyboard (a volume key,
+    // a screenshot key, a window switcher just opened) though the focus stays ours. Asked
+    // again on every pass while the engine says so, so a switch that ends elsewhere counts.
+    return focus_ && !device->isWindowMinimized() && focus_->held();
+}
+
+void Game::fencePointer(bool active) {
+    if (!fence_)
+        return;
+    if (!active) {
+        fence_->release();
+        return;
+    }
+    core::rect<s32> shown = picture->fit().shown();
+    shown += window_->screenPosition();
+    fence_->keep(shown);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +175,7 @@ void Game::run() {
     totalTime = 0.0;
     lastFps = -1;
     lastFrameTime = device->getTimer()->getTime();
-    InputWait wait(device, wakeOnInput);
+    InputWait wait(device, wakeOnInput, window_ ? window_->display() : nullptr);
     while (device->run()) {
         if (QuitSignals::requested()) {
             device->closeDevice(); // as if the window had been closed
@@ -177,6 +209,7 @@ bool Game::runOnce() {
     if (windowIsActive()) {
         windowWasActive = true;
     } else if (windowWasActive) {
+        fencePointer(false);
         device->closeDevice();
         if (!timer->isStopped())
             timer->stop();
@@ -189,6 +222,7 @@ bool Game::runOnce() {
     const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // unsigned: survives the wrap
     if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs) {
         processed = true;
+        fencePointer(windowWasActive);
         frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
 
         if (gameOver || !playing)

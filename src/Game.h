@@ -1,5 +1,8 @@
 #pragma once
 #include "AttributeBarManager.h"
+#include "platform/GameWindow.h"
+#include "platform/PointerFence.h"
+#include "platform/WindowFocus.h"
 #include "render/Picture.h"
 #include "TargetManager.h"
 #include "sound/ISoundEngine.h"
@@ -17,6 +20,11 @@ public:
     virtual ~Game();
 
     bool OnEvent(const irr::SEvent& event) override;
+
+    // The window the player sees, when the game made it (borrowed, outlives the game): the
+    // picture is fitted to it, the loop waits on its connection, the focus rule asks the X
+    // server about it and the pointer is kept on the picture while it has the focus.
+    void playIn(GameWindow* window);
 
     // The main loop; returns once the device has been closed or a quit signal came.
     void run();
@@ -95,10 +103,18 @@ public:
     std::string highScoreFile; // "woo.yay" in the working directory
 
 protected:
-    // The device's answer; tests replace it, since a window under test has no focus.
-    virtual bool windowIsActive() const { return device->isWindowActive(); }
+    // The device's answer, unless it only saw another client's grab; tests replace it,
+    // since a window under test has no focus.
+    virtual bool windowIsActive() const;
 
 private:
+    // The pointer fence follows the picture on the screen while the window is active.
+    void fencePointer(bool active);
+
+    GameWindow* window_ = nullptr;  // borrowed; null: the engine's own window
+    WindowFocus* focus_ = nullptr;  // owned; made with the window
+    PointerFence* fence_ = nullptr; // owned; made with the window
+
     void releaseCanvas(irr::video::ITexture*& canvas);
     void paintCanvas(irr::video::ITexture*& canvas, const char* name, const char* picture,
                      irr::u32 material);

@@ -2,10 +2,10 @@
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
 #include "LightAndCamera.h"
-#include "platform/DesktopWindow.h"
 #include "platform/ErrorReport.h"
 #include "platform/GameAssets.h"
 #include "platform/GamePaths.h"
+#include "platform/GameWindow.h"
 #include "platform/InstanceLock.h"
 #include "platform/MediaCheck.h"
 #include "platform/QuitSignals.h"
@@ -32,22 +32,50 @@ unsigned launchSeed() {
     return static_cast<unsigned>(bits ^ (bits >> 32));
 }
 
-IrrlichtDevice* createGameDevice() {
+SIrrlichtCreationParameters deviceParameters(video::E_DRIVER_TYPE type) {
     SIrrlichtCreationParameters params;
+    params.DriverType = type;
     params.WindowSize = core::dimension2d<u32>(1024, 768);
     params.Bits = 32;
-    // A window, made to cover the screen afterwards: the engine's full screen switches the
-    // screen's mode, and a crash would leave the desktop changed.
+    // Never the engine's full screen: it switches the screen's mode, and a crash would leave
+    // the desktop changed.
     params.Fullscreen = false;
     params.Stencilbuffer = false;
     params.Vsync = false;
     params.EventReceiver = nullptr;
-    // OpenGL where it works, else the engine's own software renderer.
-    for (video::E_DRIVER_TYPE type : {video::EDT_OPENGL, video::EDT_BURNINGSVIDEO}) {
-        params.DriverType = type;
-        if (IrrlichtDevice* device = createDeviceEx(params))
+    return params;
+}
+
+// OpenGL where it works, else the engine's own software renderer: each in a full-screen
+// window of the game's making, else in a 1024x768 window of the engine's. *window is the
+// game's window, or null.
+IrrlichtDevice* createGameDevice(GameWindow** window) {
+    const struct {
+        video::E_DRIVER_TYPE driver;
+        GameWindow::Renderer renderer;
+    } kRenderers[] = {{video::EDT_OPENGL, GameWindow::Renderer::OpenGL},
+                      {video::EDT_BURNINGSVIDEO, GameWindow::Renderer::Software}};
+    *window = nullptr;
+    for (const auto& renderer : kRenderers) {
+        SIrrlichtCreationParameters params = deviceParameters(renderer.driver);
+        const char* problem = nullptr;
+        GameWindow* made = GameWindow::open(renderer.renderer, params, &problem);
+        if (!made)
+            continue;
+        made->handTo(params);
+        IrrlichtDevice* device = createDeviceEx(params);
+        GameWindow::endHandOver();
+        if (device) {
+            *window = made;
             return device;
+        }
+        delete made;
     }
+    for (const auto& renderer : kRenderers)
+        if (IrrlichtDevice* device = createDeviceEx(deviceParameters(renderer.driver))) {
+            std::fprintf(stderr, "Gorvane: cannot make a full-screen window; playing in a 1024x768 window.\n");
+            return device;
+        }
     return nullptr;
 }
 
@@ -89,6 +117,7 @@ int runGame(ErrorReport& report) {
         !std::freopen(paths.userFile("errlog.txt").c_str(), "wt", stderr))
         report.fail("cannot write log.txt and errlog.txt in " + paths.userDirForMessages() + ".");
     report.logsOpened();
+    GameWindow::reportDisplayLoss(&report);
     // Line-buffered, so a crash loses nothing and log.txt can be watched while playing.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
@@ -104,7 +133,8 @@ int runGame(ErrorReport& report) {
     for (const MediaCheck::BadSound& sound : media.badSounds())
         std::fprintf(stderr, "Gorvane: %s\n", sound.line.c_str());
 
-    IrrlichtDevice* device = createGameDevice();
+    GameWindow* window = nullptr;
+    IrrlichtDevice* device = createGameDevice(&window);
     if (!device)
         report.fail("cannot open the game window: no X display, or neither OpenGL nor the software "
                     "renderer can start.");
@@ -115,11 +145,10 @@ int runGame(ErrorReport& report) {
         report.fail("cannot open media.zip in the current directory: start the game from its media "
                     "folder (./play.sh builds it).");
     }
-    // Its icons come from the archive. Where the display gives no answer, play in the window.
-    DesktopWindow window(device);
-    window.nameToDesktop();
-    if (window.fillScreen() == DesktopWindow::FullScreen::NotPossible)
-        std::fprintf(stderr, "Gorvane: cannot cover the screen; playing in a 1024x768 window.\n");
+    // Shown once complete: its icons come from the archive. From map to the first frame it
+    // is black.
+    if (window && !window->show(GameWindow::gameIcons(device->getVideoDriver())))
+        std::fprintf(stderr, "Gorvane: the X server refused part of the window's set-up.\n");
     scene::ISceneManager* smgr = device->getSceneManager();
     device->getCursorControl()->setVisible(false);
     std::srand(launchSeed());
@@ -134,11 +163,14 @@ int runGame(ErrorReport& report) {
         addLightAndCamera(smgr);
         Game* game = new Game(device, soundEngine);
         game->highScoreFile = paths.userFile("woo.yay");
+        if (window)
+            game->playIn(window);
         QuitSignals::endAtOnce(false); // the loop ends the game in order
         game->run();
         delete game;
     }
     device->drop();
+    delete window; // the engine leaves the window and its connection to their maker
     soundEngine->drop();
     return 0;
 }

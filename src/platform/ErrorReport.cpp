@@ -30,6 +30,12 @@ void ErrorReport::failWithLine(const std::string& text) {
     std::exit(1);
 }
 
+void ErrorReport::failAtOnce(const std::string& message) {
+    line("Gorvane: " + message);
+    std::fflush(stdout); // log.txt keeps what the game wrote so far
+    _exit(1);
+}
+
 int ErrorReport::guard(const std::function<int()>& body) {
     try {
         return body();

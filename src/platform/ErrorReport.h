@@ -21,6 +21,9 @@ public:
     [[noreturn]] void fail(const std::string& message);
     // The line as it is, then exit status 1.
     [[noreturn]] void failWithLine(const std::string& text);
+    // As fail(), but runs no exit handlers: for a library that cannot go on (the X display
+    // is gone), whose own handlers would only trip over it again.
+    [[noreturn]] void failAtOnce(const std::string& message);
 
     // Runs body and gives its status; an exception escaping it ends the program through fail().
     int guard(const std::function<int()>& body);

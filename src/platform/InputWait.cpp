@@ -10,10 +10,11 @@
 
 using namespace irr;
 
-InputWait::InputWait(IrrlichtDevice* device, bool watchDisplay) : display_(nullptr) {
+InputWait::InputWait(IrrlichtDevice* device, bool watchDisplay, void* display)
+    : display_(watchDisplay ? display : nullptr) {
     video::IVideoDriver* driver = device->getVideoDriver();
     // Only the OpenGL driver fills in the handles; the others leave them zero.
-    if (watchDisplay && driver->getDriverType() == video::EDT_OPENGL)
+    if (watchDisplay && !display_ && driver->getDriverType() == video::EDT_OPENGL)
         display_ = driver->getExposedVideoData().OpenGLLinux.X11Display;
 }
 

@@ -21,7 +21,8 @@ Picture::Picture(IrrlichtDevice* device)
     if (const GLubyte* renderer = glGetString(GL_RENDERER))
         glRenderer_ = reinterpret_cast<const char*>(renderer);
     const video::SExposedVideoData& data = driver_->getExposedVideoData();
-    presentOn(data.OpenGLLinux.X11Display, data.OpenGLLinux.X11Window);
+    display_ = data.OpenGLLinux.X11Display;
+    xWindow_ = data.OpenGLLinux.X11Window;
 }
 
 Picture::~Picture() {
@@ -33,11 +34,17 @@ Picture::~Picture() {
     target_->drop();
 }
 
-PictureFit Picture::fit() const {
+core::dimension2d<u32> Picture::windowSize() const {
+    return window_ ? window_->size() : driver_->getScreenSize();
+}
+
+PictureFit Picture::fitIn(const core::dimension2d<u32>& window) const {
     if (targetFailed_ || !driver_->queryFeature(video::EVDF_RENDER_TO_TARGET))
         return PictureFit(PictureFit::pictureSize());
-    return PictureFit(driver_->getScreenSize());
+    return PictureFit(window);
 }
+
+PictureFit Picture::fit() const { return fitIn(windowSize()); }
 
 bool Picture::makeTarget() {
     if (target_)
@@ -51,28 +58,30 @@ bool Picture::makeTarget() {
     return true;
 }
 
-void Picture::presentOn(void* display, unsigned long window) {
-    display_ = display;
+void Picture::fitTo(const GameWindow* window) {
     window_ = window;
+    display_ = window->display();
+    xWindow_ = window->window();
 }
 
 PicturePath::Route Picture::chooseRoute() {
     PicturePath::Facts facts;
     facts.driver = driver_->getDriverType();
     facts.glRenderer = glRenderer_;
-    facts.window = frameFit_.direct() ? PictureFit::pictureSize() : driver_->getScreenSize();
+    facts.window = frameFit_.direct() ? PictureFit::pictureSize() : frameWindow_;
     // Asking the display costs round trips: only once, and only where it could matter.
     if (!presenterTried_ && sharedMemory && display_ && !frameFit_.direct() &&
         PicturePath::drawnInSoftware(facts.driver, facts.glRenderer)) {
         presenterTried_ = true;
-        presenter_ = new SoftwarePresenter(display_, window_);
+        presenter_ = new SoftwarePresenter(display_, xWindow_);
     }
     facts.sharedMemory = sharedMemory && presenter_ && presenter_->usable();
     return PicturePath::choose(facts);
 }
 
 void Picture::beginScene(video::SColor clear) {
-    frameFit_ = fit();
+    frameWindow_ = windowSize();
+    frameFit_ = fitIn(frameWindow_);
     route_ = chooseRoute();
     scaledFrame_ = !frameFit_.direct() && makeTarget();
     if (!scaledFrame_) {
@@ -114,7 +123,7 @@ void Picture::endScene() {
 }
 
 bool Picture::presentShared() {
-    const core::dimension2d<u32> window = driver_->getScreenSize();
+    const core::dimension2d<u32>& window = frameWindow_;
     if (driver_->getDriverType() == video::EDT_OPENGL) {
         // The picture's render target is still bound. Read as xRGB words, bottom row first.
         readBack_.resize(static_cast<size_t>(PictureFit::kWidth) * PictureFit::kHeight);

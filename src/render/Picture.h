@@ -1,6 +1,7 @@
 #pragma once
 #include "PictureFit.h"
 #include "PicturePath.h"
+#include "platform/GameWindow.h"
 
 #include <irrlicht.h>
 
@@ -12,7 +13,8 @@ class SoftwarePresenter;
 // The 1024x768 picture the player sees and how it reaches the window. A window of exactly
 // that size is drawn into straight; any other gets the picture drawn into a render target
 // and shown at the largest 4:3 size that fits, centred, with black bars in the rest.
-// The window's size is read at each frame, so a resize is followed at the next one.
+// The window's size is read at each frame, so a resize is followed at the next one: the
+// size of the window the player sees where the game made it, else the driver's.
 // Where the renderer draws in software and the display takes shared-memory images, the
 // scaled picture is read back once and shown by a SoftwarePresenter instead of a scaling
 // pass through the renderer (PicturePath chooses).
@@ -30,11 +32,6 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    // The X connection (Display*, borrowed) and window the engine draws into, for a renderer
-    // that exposes none (the engine's software renderer on a window of the game's own).
-    // OpenGL's are read from the driver.
-    void presentOn(void* display, unsigned long window);
-
     // Opens a frame with the picture bound and cleared.
     void beginScene(irr::video::SColor clear);
     // Binds the picture again, cleared, after drawing into another render target.
@@ -43,6 +40,11 @@ public:
     void drawGUI();
     // Shows the picture in the window and ends the frame.
     void endScene();
+
+    // Fits the picture to this window from now on (borrowed; it outlives the picture).
+    // Its connection and window also take the picture shown through shared memory, for
+    // every renderer (the software renderer exposes none of its own).
+    void fitTo(const GameWindow* window);
 
     // The mapping for the window as it is now; one to one where there is nothing to scale
     // into (no render targets on this driver).
@@ -65,6 +67,8 @@ public:
     bool sharedMemory = true;
 
 private:
+    irr::core::dimension2d<irr::u32> windowSize() const;
+    PictureFit fitIn(const irr::core::dimension2d<irr::u32>& window) const;
     bool makeTarget();
     PicturePath::Route chooseRoute();
     void present();
@@ -75,12 +79,14 @@ private:
     irr::video::ITexture* target_ = nullptr; // made when first needed; one reference held
     bool targetFailed_ = false;
     bool scaledFrame_ = false;
+    irr::core::dimension2d<irr::u32> frameWindow_; // the window's size for the frame being drawn
     PictureFit frameFit_;
+    const GameWindow* window_ = nullptr;
     PicturePath::Route route_ = PicturePath::Route::Direct;
 
     std::string glRenderer_;  // GL_RENDERER, read once; empty for the engine's renderers
     void* display_ = nullptr; // Display* the engine draws on, borrowed; null: none known
-    unsigned long window_ = 0;
+    unsigned long xWindow_ = 0; // the X window the engine draws into
     SoftwarePresenter* presenter_ = nullptr; // owned; made at the first frame that may use it
     bool presenterTried_ = false;
     std::vector<irr::u32> readBack_; // the picture read back from OpenGL, bottom row first

@@ -1,5 +1,7 @@
 #include "SoftwarePresenter.h"
 
+#include "platform/XErrorTrap.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -19,33 +21,6 @@ constexpr int kHostOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst 
 // with the same nudge keeps the look to within a level or two (measured at 1920x1080).
 constexpr double kEngine2DNudge = 0.375;
 
-// Xlib's default handler ends the process on any error: while one of these lives, errors
-// are counted instead. A remote display advertises MIT-SHM but refuses our segments.
-class TrappedErrors {
-public:
-    explicit TrappedErrors(Display* display) : display_(display) {
-        XSync(display_, False);
-        count_ = 0;
-        previous_ = XSetErrorHandler(&TrappedErrors::count);
-    }
-    ~TrappedErrors() { XSetErrorHandler(previous_); }
-    // Waits for the server's answer to everything sent so far; true when none was an error.
-    bool allAccepted() {
-        XSync(display_, False);
-        return count_ == 0;
-    }
-
-private:
-    static int count(Display*, XErrorEvent*) {
-        ++count_;
-        return 0;
-    }
-    static int count_;
-    Display* display_;
-    XErrorHandler previous_;
-};
-int TrappedErrors::count_ = 0;
-
 // A segment the server has attached, or none. Marked for removal as soon as both sides
 // hold it, so a crash cannot leave it behind.
 bool attachSegment(Display* display, XShmSegmentInfo* segment, size_t bytes) {
@@ -56,7 +31,7 @@ bool attachSegment(Display* display, XShmSegmentInfo* segment, size_t bytes) {
     segment->readOnly = False;
     bool attached = segment->shmaddr != reinterpret_cast<char*>(-1);
     if (attached) {
-        TrappedErrors errors(display);
+        XErrorTrap errors(display); // a remote display refuses our segments
         attached = XShmAttach(display, segment) && errors.allAccepted();
     }
     shmctl(segment->shmid, IPC_RMID, nullptr);
@@ -110,7 +85,7 @@ bool SoftwarePresenter::makeCover(const core::dimension2d<u32>& window) {
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = 0; // black in every TrueColor visual
     attributes.border_pixel = 0;
-    TrappedErrors errors(display);
+    XErrorTrap errors(display);
     cover_ = XCreateWindow(display, parent_, 0, 0, window.Width, window.Height, 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixel | CWBorderPixel, &attributes);
     gc_ = XCreateGC(display, cover_, 0, nullptr);

@@ -1,7 +1,8 @@
 // The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager and under
 // openbox: the window covers the screen without changing its mode, is named to the desktop
-// (WM_CLASS, _NET_WM_PID, _NET_WM_ICON), shows the title without the test focusing it, starts
-// a game on a click in the middle and ends with status 0 after Escape twice. On llvmpipe the
+// (WM_CLASS, _NET_WM_PID, _NET_WM_ICON) before it is mapped, shows the desktop, then black,
+// then whole frames from the start, shows the title without the test focusing it, starts a
+// game on a click in the middle and ends with status 0 after Escape twice. On llvmpipe the
 // scaled picture is shown through shared memory.
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
@@ -11,11 +12,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -150,6 +155,79 @@ private:
     unsigned long window_;
 };
 
+// Watches, from a connection and thread of its own, every new top-level window: its
+// WM_CLASS when it is mapped, and whether WM_CLASS changed after that.
+class MapWatch {
+public:
+    MapWatch() : display_(XOpenDisplay(nullptr)) {
+        if (!display_)
+            return;
+        XSetErrorHandler(&ignoreErrors); // a window may be gone before it is watched
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~MapWatch() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    // The window's WM_CLASS at its map, or why there is none to tell.
+    std::string classAtMap(unsigned long window) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto seen = windows_.find(window);
+        if (seen == windows_.end() || !seen->second.mapped)
+            return "(not seen mapped)";
+        return seen->second.classChangedAfterMap ? "(set after the map)" : seen->second.classAtMap;
+    }
+
+private:
+    struct Seen {
+        bool mapped = false;
+        std::string classAtMap;
+        bool classChangedAfterMap = false;
+    };
+    static int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+    void watch() {
+        const Atom wmClass = XInternAtom(display_, "WM_CLASS", False);
+        pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (event.type == CreateNotify) {
+                    XSelectInput(display_, event.xcreatewindow.window, StructureNotifyMask | PropertyChangeMask);
+                    windows_[event.xcreatewindow.window];
+                } else if (event.type == MapNotify && windows_.count(event.xmap.window) &&
+                           !windows_[event.xmap.window].mapped) {
+                    Seen& seen = windows_[event.xmap.window];
+                    seen.mapped = true;
+                    XClassHint hint = {};
+                    if (XGetClassHint(display_, event.xmap.window, &hint)) {
+                        seen.classAtMap = std::string(hint.res_name) + "/" + hint.res_class;
+                        XFree(hint.res_name);
+                        XFree(hint.res_class);
+                    }
+                } else if (event.type == PropertyNotify && event.xproperty.atom == wmClass &&
+                           windows_.count(event.xproperty.window) && windows_[event.xproperty.window].mapped) {
+                    windows_[event.xproperty.window].classChangedAfterMap = true;
+                }
+            }
+            poll(&connection, 1, 10);
+        }
+    }
+
+    Display* display_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::map<unsigned long, Seen> windows_;
+};
+
 struct Desktop {
     const char* name;
     bool windowManager;
@@ -200,8 +278,7 @@ TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
 
     const WindowProperties properties(window.id());
     ASSERT_TRUE(properties.connected());
-    EXPECT_EQ(properties.hasState("_NET_WM_STATE_FULLSCREEN"), desktop.windowManager)
-        << "full screen is asked of the window manager, and only of one";
+    EXPECT_TRUE(properties.hasState("_NET_WM_STATE_FULLSCREEN")) << "full screen is the window's initial state";
     EXPECT_EQ(properties.wmClass(), "gorvane/Gorvane");
     EXPECT_EQ(properties.values("_NET_WM_PID", XA_CARDINAL), std::vector<long>{game.pid()});
     // The icon: 16, 32 and 48 pixels square, each width, height, then its ARGB pixels.
@@ -242,6 +319,74 @@ TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     const ExitStatus status = game.waitForExit(kExitSeconds);
     EXPECT_TRUE(status.exited && !status.timedOut && status.code == 0) << status.describe();
+}
+
+// From launch to the first frame, screenshots 50 ms apart: each shows the desktop as it was,
+// the black window over the whole screen, or a whole frame (the picture to its edges between
+// black bars); never a decorated, clipped or uncleared frame. WM_CLASS is on the window when
+// it is mapped, so rules that match at map time find it.
+TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
+    std::unique_ptr<WindowManager> manager;
+    if (GetParam().windowManager) {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
+    }
+    GameProcess game;
+    const Screenshot desktop = game.screenshot("desktop.png");
+    ASSERT_TRUE(desktop.valid());
+    constexpr int kStep = 8; // sampled pixels, both ways
+    const auto sampled = [](const std::function<bool(int, int)>& test) {
+        for (int y = 0; y < kScreenHeight; y += kStep)
+            for (int x = 0; x < kScreenWidth; x += kStep)
+                if (!test(x, y))
+                    return false;
+        return true;
+    };
+    const auto isDesktop = [&](const Screenshot& shot) {
+        return sampled([&](int x, int y) { return shot.pixel(x, y) == desktop.pixel(x, y); });
+    };
+    const auto isAllBlack = [&](const Screenshot& shot) {
+        return sampled([&](int x, int y) { return isBlack(shot.pixel(x, y)); });
+    };
+    const auto isWholeFrame = [&](const Screenshot& shot) {
+        for (int y = 0; y < kScreenHeight; y += kStep) {
+            for (int x : {0, kBar - 1, kScreenWidth - kBar, kScreenWidth - 1})
+                if (!isBlack(shot.pixel(x, y)))
+                    return false;
+            for (int x : {kBar + 1, kScreenWidth - kBar - 2})
+                if (isBlack(shot.pixel(x, y)))
+                    return false;
+        }
+        return true;
+    };
+
+    MapWatch watch;
+    ASSERT_TRUE(game.start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
+    int captures = 0, desktops = 0, blacks = 0;
+    bool whole = false;
+    while (!whole && std::chrono::steady_clock::now() < deadline && game.running()) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        const Screenshot shot = game.screenshot("start-" + std::to_string(captures++) + ".png");
+        ASSERT_TRUE(shot.valid());
+        if (isDesktop(shot))
+            ++desktops;
+        else if (isAllBlack(shot))
+            ++blacks;
+        else if (isWholeFrame(shot))
+            whole = true;
+        else
+            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << shot.path();
+        std::this_thread::sleep_until(next);
+    }
+    EXPECT_TRUE(whole) << "no whole frame after " << captures << " captures";
+    EXPECT_GT(desktops, 0) << "not one capture before the window showed";
+
+    const XWindow window = game.findWindow(kStartSeconds);
+    ASSERT_TRUE(window.valid());
+    EXPECT_EQ(watch.classAtMap(window.id()), "gorvane/Gorvane");
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFullScreenTest,

@@ -355,6 +355,18 @@ bool pressKey(const std::string& keyName) {
     return runCommand({"xdotool", "key", keyName}, kXdotoolTimeoutSeconds).ok();
 }
 
+bool moveMouseBy(int dx, int dy) {
+    heldDisplay();
+    return runCommand({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)},
+                      kXdotoolTimeoutSeconds)
+        .ok();
+}
+
+bool mouseLocation(int* x, int* y) {
+    const CommandResult where = runCommand({"xdotool", "getmouselocation"}, kXdotoolTimeoutSeconds);
+    return where.ok() && std::sscanf(where.output.c_str(), "x:%d y:%d", x, y) == 2;
+}
+
 bool sendLeftButtonPress(Display* from, unsigned long window, int x, int y) {
     XEvent press = {};
     press.xbutton.type = ButtonPress;
@@ -430,6 +442,35 @@ OtherWindow::OtherWindow() {
 }
 
 OtherWindow::~OtherWindow() { stopBackground(pid_); }
+
+bool KeyGrab::keyboardFor(double seconds) {
+    heldDisplay();
+    const CommandResult grab =
+        runCommand({GORVANE_KEYGRAB_BINARY, "keyboard", std::to_string(seconds)}, seconds + kXdotoolTimeoutSeconds);
+    return grab.ok() && grab.output == "grabbed\n";
+}
+
+KeyGrab::KeyGrab(const std::string& keysym, double seconds) {
+    heldDisplay();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return;
+    pid_ = startBackground({GORVANE_KEYGRAB_BINARY, "key", keysym, std::to_string(seconds)}, out[1]);
+    close(out[1]);
+    std::string said;
+    pollfd ready = {out[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&ready, 1, static_cast<int>(kXdotoolTimeoutSeconds * 1000)) > 0 && read(out[0], &c, 1) == 1 &&
+           c != '\n')
+        said += c;
+    close(out[0]);
+    grabbed_ = said == "grabbed";
+}
+
+KeyGrab::~KeyGrab() {
+    if (pid_ > 0)
+        waitOrKill(pid_, 10.0);
+}
 
 // --- the game process --------------------------------------------------------------------
 

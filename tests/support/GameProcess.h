@@ -101,6 +101,10 @@ private:
 bool moveMouse(int x, int y);
 bool clickMouse(int button = 1);
 bool pressKey(const std::string& keyName); // xdotool key names: "Escape", "space", "a"
+// Relative pointer motion, as a mouse makes it (pointer barriers hold it; absolute moves pass).
+bool moveMouseBy(int dx, int dy);
+// Where the pointer is now, in screen pixels.
+bool mouseLocation(int* x, int* y);
 // A left button press at (x, y) delivered to the window through the server by the given
 // connection, as input arrives (no XTEST: the pointer stays where it is). Sent, not waited for.
 bool sendLeftButtonPress(_XDisplay* from, unsigned long window, int x, int y);
@@ -134,6 +138,25 @@ public:
 private:
     pid_t pid_ = -1;
     XWindow window_;
+};
+
+// Another client grabbing the keyboard, as desktops do for volume, media or screenshot keys
+// and window switchers (the keygrab tool). The grab is in place once the constructor returns.
+class KeyGrab {
+public:
+    // The whole keyboard for that long.
+    static bool keyboardFor(double seconds);
+    // One key (an X keysym name such as "F12"), any modifiers, for that long: pressing it
+    // then grabs the keyboard until it is released.
+    KeyGrab(const std::string& keysym, double seconds);
+    ~KeyGrab(); // waits for the tool to let go
+    KeyGrab(const KeyGrab&) = delete;
+    KeyGrab& operator=(const KeyGrab&) = delete;
+    bool grabbed() const { return grabbed_; }
+
+private:
+    pid_t pid_ = -1;
+    bool grabbed_ = false;
 };
 
 class GameProcess {

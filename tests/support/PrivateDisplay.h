@@ -8,6 +8,10 @@
 
 namespace testsupport {
 
+// An Xvfb of its own, apart from $DISPLAY (this process never connects to it, so it can be
+// stopped under a client); the server's process id, or -1. *name gets its DISPLAY value.
+pid_t startXvfb(int width, int height, bool withGlx, std::string* name);
+
 class PrivateDisplay {
 public:
     // Starts the server once per process and points $DISPLAY at it. It is stopped when the
@@ -23,7 +27,8 @@ public:
 // openbox on $DISPLAY, in its default configuration, for as long as this lives.
 class WindowManager {
 public:
-    WindowManager();
+    // focusNewWindows false: new windows are not given the focus (as some desktops do).
+    explicit WindowManager(bool focusNewWindows = true);
     ~WindowManager(); // stops it; the windows it managed stay
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -34,6 +39,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool running_ = false;
+    std::string configCopy_; // folder of the changed configuration, if any
 };
 
 } // namespace testsupport

@@ -1,0 +1,320 @@
+#include "GameWindow.h"
+
+#include "ErrorReport.h"
+#include "WindowIcons.h"
+#include "XErrorTrap.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <GL/glx.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+using namespace irr;
+
+namespace {
+
+// Everything the engine reads from its window; selected here because the engine, given a
+// window with IgnoreInput, selects nothing itself.
+constexpr long kInputMask = StructureNotifyMask | FocusChangeMask | ExposureMask | PointerMotionMask |
+                            ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask;
+
+// The connection the engine's next XOpenDisplay gets instead of a new one.
+Display* handedOver = nullptr;
+ErrorReport* lossReport = nullptr;
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The single WINDOW a property holds, or 0.
+Window windowProperty(Display* display, Window window, Atom property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window value = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        value = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+// A window manager runs: its check window (EWMH _NET_SUPPORTING_WM_CHECK) exists and names
+// itself; a manager that died leaves the root's property behind.
+bool windowManagerRuns(Display* display) {
+    const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+    const Window candidate = windowProperty(display, DefaultRootWindow(display), check);
+    if (!candidate)
+        return false;
+    XErrorTrap errors(display); // the window may be gone
+    const Window self = windowProperty(display, candidate, check);
+    return errors.allAccepted() && self == candidate;
+}
+
+// The visual the engine picks for OpenGL with these parameters: its GLX 1.3 attribute list,
+// first match. A different one makes its GLX window fail on ours.
+XVisualInfo* openGLVisual(Display* display, int screen, const SIrrlichtCreationParameters& params) {
+    int errorBase = 0, eventBase = 0, major = 0, minor = 0;
+    if (!glXQueryExtension(display, &errorBase, &eventBase) || !glXQueryVersion(display, &major, &minor) ||
+        !(major == 1 && minor > 2))
+        return nullptr;
+    const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                              GLX_RED_SIZE, 4,
+                              GLX_GREEN_SIZE, 4,
+                              GLX_BLUE_SIZE, 4,
+                              GLX_ALPHA_SIZE, params.WithAlphaChannel ? 1 : 0,
+                              GLX_DEPTH_SIZE, params.ZBufferBits,
+                              GLX_DOUBLEBUFFER, params.Doublebuffer ? True : False,
+                              GLX_STENCIL_SIZE, params.Stencilbuffer ? 1 : 0,
+                              GLX_SAMPLE_BUFFERS, params.AntiAlias < 2 ? 0 : 1,
+                              GLX_SAMPLES, params.AntiAlias < 2 ? 0 : params.AntiAlias,
+                              GLX_STEREO, params.Stereobuffer ? True : False,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    if (!configs)
+        return nullptr;
+    XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(display, configs[0]) : nullptr;
+    XFree(configs);
+    return visual;
+}
+
+// The engine's plain visual for its software renderers: the first of the deepest it takes.
+XVisualInfo* softwareVisual(Display* display, int screen, const SIrrlichtCreationParameters& params) {
+    XVisualInfo wanted = {};
+    wanted.screen = screen;
+    for (wanted.depth = params.WithAlphaChannel ? 32 : 24; wanted.depth >= 16; wanted.depth -= 8) {
+        int count = 0;
+        if (XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask | VisualDepthMask, &wanted, &count))
+            return visuals;
+    }
+    return nullptr;
+}
+
+std::vector<GameWindow::Monitor> randrMonitors(Display* display, Window root) {
+    std::vector<GameWindow::Monitor> monitors;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+        major < 1 || (major == 1 && minor < 5))
+        return monitors;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
+    for (int i = 0; info && i < count; ++i)
+        monitors.push_back({core::rect<s32>(info[i].x, info[i].y, info[i].x + info[i].width,
+                                            info[i].y + info[i].height),
+                            info[i].primary != 0});
+    if (info)
+        XRRFreeMonitors(info);
+    return monitors;
+}
+
+core::rect<s32> monitorToCover(Display* display, int screen) {
+    const Window root = RootWindow(display, screen);
+    Window rootReturn = 0, child = 0;
+    int x = -1, y = -1, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    // False when the pointer is on another screen: then no monitor holds it.
+    if (!XQueryPointer(display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons))
+        x = y = -1;
+    const core::rect<s32> whole(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    return GameWindow::chooseMonitor(randrMonitors(display, root), core::position2d<s32>(x, y), whole);
+}
+
+// What the desktop reads when the window is mapped: class, process, close protocol, the
+// full-screen state (EWMH: a property set before mapping is the initial state) and where
+// it asked to be.
+void describeToDesktop(Display* display, Window window, const core::rect<s32>& monitor) {
+    XClassHint classHint;
+    char instance[] = "gorvane";
+    char className[] = "Gorvane";
+    classHint.res_name = instance;
+    classHint.res_class = className;
+    XSetClassHint(display, window, &classHint);
+
+    // _NET_WM_PID means something only together with the machine it runs on.
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* hostList[] = {host};
+        XTextProperty machine;
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display, window, &machine);
+            XFree(machine.value);
+        }
+        const long pid = static_cast<long>(getpid());
+        XChangeProperty(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
+
+    // The engine takes any message whose type begins with W for this one: offer no other.
+    Atom deleteWindow = atom(display, "WM_DELETE_WINDOW");
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+
+    const long fullScreen = static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN"));
+    XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = USPosition | USSize;
+        hints->x = monitor.UpperLeftCorner.X;
+        hints->y = monitor.UpperLeftCorner.Y;
+        hints->width = monitor.getWidth();
+        hints->height = monitor.getHeight();
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+}
+
+// Xlib calls this when the server is gone; it must not return.
+int displayLost(Display*) {
+    if (lossReport)
+        lossReport->failAtOnce("lost the connection to the X display; the game ends.");
+    _exit(1);
+}
+
+} // namespace
+
+// The engine's connection is the game's while the device is made; every other call opens a
+// new one as usual.
+extern "C" Display* XOpenDisplay(const char* name) {
+    if (Display* display = handedOver) {
+        handedOver = nullptr;
+        return display;
+    }
+    using Open = Display* (*)(const char*);
+    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    return real ? real(name) : nullptr;
+}
+
+GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap,
+                       const core::rect<s32>& monitor)
+    : display_(display), window_(window), colormap_(colormap), monitor_(monitor) {}
+
+GameWindow::~GameWindow() {
+    XDestroyWindow(display_, window_);
+    XFreeColormap(display_, colormap_);
+    XCloseDisplay(display_);
+}
+
+GameWindow* GameWindow::open(Renderer renderer, const SIrrlichtCreationParameters& params, const char** problem) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        *problem = "no X display";
+        return nullptr;
+    }
+    const int screen = DefaultScreen(display);
+    XVisualInfo* visual = renderer == Renderer::OpenGL ? openGLVisual(display, screen, params)
+                                                       : softwareVisual(display, screen, params);
+    if (!visual) {
+        XCloseDisplay(display);
+        *problem = "no suitable visual";
+        return nullptr;
+    }
+    const core::rect<s32> monitor = monitorToCover(display, screen);
+    const Window root = RootWindow(display, screen);
+
+    XErrorTrap errors(display);
+    XSetWindowAttributes attributes = {};
+    attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    attributes.background_pixel = 0; // black in every true-colour visual
+    attributes.border_pixel = 0;
+    attributes.event_mask = kInputMask;
+    const Window window =
+        XCreateWindow(display, root, monitor.UpperLeftCorner.X, monitor.UpperLeftCorner.Y,
+                      static_cast<unsigned>(monitor.getWidth()), static_cast<unsigned>(monitor.getHeight()), 0,
+                      visual->depth, InputOutput, visual->visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+                      &attributes);
+    XFree(visual);
+    describeToDesktop(display, window, monitor);
+    if (!errors.allAccepted()) {
+        XDestroyWindow(display, window);
+        XFreeColormap(display, attributes.colormap);
+        XSync(display, False);
+        XCloseDisplay(display);
+        *problem = "the X server refused the window";
+        return nullptr;
+    }
+    return new GameWindow(display, window, attributes.colormap, monitor);
+}
+
+void GameWindow::handTo(SIrrlichtCreationParameters& params) const {
+    params.WindowId = reinterpret_cast<void*>(window_);
+    params.IgnoreInput = true;
+    handedOver = display_;
+}
+
+void GameWindow::endHandOver() { handedOver = nullptr; }
+
+bool GameWindow::show(const std::vector<long>& icon) {
+    XErrorTrap errors(display_);
+    if (!icon.empty())
+        XChangeProperty(display_, window_, atom(display_, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+    managed_ = windowManagerRuns(display_);
+    XMapRaised(display_, window_);
+    // Nobody else gives the focus; the map is done by the time the server reads this.
+    if (!managed_)
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    return errors.allAccepted();
+}
+
+core::dimension2d<u32> GameWindow::size() const {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display_, window_, &root, &x, &y, &width, &height, &border, &depth);
+    return core::dimension2d<u32>(width, height);
+}
+
+core::position2d<s32> GameWindow::screenPosition() const {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return core::position2d<s32>(x, y);
+}
+
+core::rect<s32> GameWindow::chooseMonitor(const std::vector<Monitor>& monitors, const core::position2d<s32>& pointer,
+                                          const core::rect<s32>& screen) {
+    for (const Monitor& m : monitors)
+        if (pointer.X >= m.area.UpperLeftCorner.X && pointer.X < m.area.LowerRightCorner.X &&
+            pointer.Y >= m.area.UpperLeftCorner.Y && pointer.Y < m.area.LowerRightCorner.Y)
+            return m.area;
+    for (const Monitor& m : monitors)
+        if (m.primary)
+            return m.area;
+    return monitors.empty() ? screen : monitors.front().area;
+}
+
+std::vector<long> GameWindow::iconProperty(const std::vector<video::IImage*>& pictures) {
+    std::vector<long> property;
+    for (video::IImage* picture : pictures) {
+        const core::dimension2d<u32> size = picture->getDimension();
+        property.push_back(static_cast<long>(size.Width));
+        property.push_back(static_cast<long>(size.Height));
+        for (u32 y = 0; y < size.Height; ++y)
+            for (u32 x = 0; x < size.Width; ++x)
+                property.push_back(static_cast<long>(picture->getPixel(x, y).color));
+    }
+    return property;
+}
+
+std::vector<long> GameWindow::gameIcons(video::IVideoDriver* driver) {
+    std::vector<video::IImage*> pictures;
+    for (const windowicons::Icon& icon : windowicons::kIcons)
+        if (video::IImage* picture = driver->createImageFromFile(icon.name))
+            pictures.push_back(picture);
+    const std::vector<long> property = iconProperty(pictures);
+    for (video::IImage* picture : pictures)
+        picture->drop();
+    return property;
+}
+
+void GameWindow::reportDisplayLoss(ErrorReport* report) {
+    lossReport = report;
+    XSetIOErrorHandler(&displayLost);
+}

@@ -1,0 +1,61 @@
+#include "PointerFence.h"
+
+#include "XErrorTrap.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+using namespace irr;
+
+namespace {
+
+s32 clamp(s32 value, s32 low, s32 high) { return value < low ? low : value > high ? high : value; }
+
+} // namespace
+
+PointerFence::PointerFence(Display* display, unsigned long window) : display_(display), window_(window) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    available_ = XFixesQueryExtension(display_, &eventBase, &errorBase) &&
+                 XFixesQueryVersion(display_, &major, &minor) && major >= 5;
+}
+
+PointerFence::~PointerFence() { release(); }
+
+void PointerFence::keep(const core::rect<s32>& area) {
+    if (!available_ || area.getWidth() <= 0 || area.getHeight() <= 0 || (up() && area == area_))
+        return;
+    release();
+    area_ = area;
+    // A refused barrier leaves that edge open; Xlib's default would end the game.
+    XErrorTrap errors(display_);
+    const s32 left = area.UpperLeftCorner.X, top = area.UpperLeftCorner.Y;
+    const s32 right = area.LowerRightCorner.X, bottom = area.LowerRightCorner.Y;
+
+    const Window root = DefaultRootWindow(display_);
+    Window rootReturn = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(display_, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons)) {
+        const s32 insideX = clamp(x, left, right - 1), insideY = clamp(y, top, bottom - 1);
+        if (insideX != x || insideY != y)
+            XWarpPointer(display_, None, root, 0, 0, 0, 0, insideX, insideY);
+    }
+    // The server holds the pointer at left and top, and one pixel short of right and
+    // bottom; each edge runs the whole side, so the corners are closed.
+    const s32 edges[4][4] = {{left, top, left, bottom},
+                             {right, top, right, bottom},
+                             {left, top, right, top},
+                             {left, bottom, right, bottom}};
+    for (const auto& e : edges)
+        if (const PointerBarrier barrier = XFixesCreatePointerBarrier(display_, window_, e[0], e[1], e[2], e[3], 0, 0, nullptr))
+            barriers_[count_++] = barrier;
+    errors.allAccepted();
+}
+
+void PointerFence::release() {
+    for (int i = 0; i < count_; ++i)
+        XFixesDestroyPointerBarrier(display_, barriers_[i]);
+    if (count_ > 0)
+        XFlush(display_);
+    count_ = 0;
+}

@@ -1,0 +1,172 @@
+// The focus on a real desktop (1920x1080, with no window manager and under openbox): another
+// client's keyboard grab never ends the game, a focus that really moves does; the window
+// manager's close ends it like Escape on the title; the pointer stays on the picture while the
+// game has the focus and is free once it has not.
+#include "GameProcess.h"
+#include "PrivateDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+using testsupport::ExitStatus;
+using testsupport::GameProcess;
+using testsupport::KeyGrab;
+using testsupport::OtherWindow;
+using testsupport::WindowManager;
+using testsupport::XWindow;
+
+namespace {
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+// The picture at 1440x1080 between two 240-pixel bars.
+constexpr int kPictureLeft = 240;
+constexpr int kPictureRight = 1680; // one past its last column
+
+constexpr double kStartSeconds = 40.0;
+constexpr double kExitSeconds = 20.0;
+constexpr double kFocusSeconds = 20.0;
+constexpr double kGrabSeconds = 1.0;
+
+bool exitedWith(const ExitStatus& status, int code) { return status.exited && !status.timedOut && status.code == code; }
+
+// Polls until the test holds; false on timeout.
+template <typename Test>
+bool eventually(Test test, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!test()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+struct Desktop {
+    const char* name;
+    bool windowManager;
+};
+
+void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+
+class DesktopFocusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(testsupport::PrivateDisplay::start(kScreenWidth, kScreenHeight)); }
+
+    // Starts the game and waits until it draws and its window has the focus, which nothing
+    // but the game (no window manager) or the manager gives it.
+    void startFocused(GameProcess& game) {
+        ASSERT_TRUE(game.start());
+        window = game.findWindow(kStartSeconds);
+        ASSERT_TRUE(window.valid()) << game.lastExit().describe() << "; " << game.terminalStderr();
+        ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
+        ASSERT_TRUE(eventually([this] { return window.hasFocus(); }, kFocusSeconds)) << "the window never got the focus";
+    }
+
+    XWindow window;
+};
+
+class DesktopFocusOnEachDesktopTest : public DesktopFocusTest, public ::testing::WithParamInterface<Desktop> {};
+
+TEST_P(DesktopFocusOnEachDesktopTest, GrabsByOtherClientsNeverEndTheGameAnotherWindowTakingTheFocusDoes) {
+    std::unique_ptr<WindowManager> manager;
+    if (GetParam().windowManager) {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
+    }
+    GameProcess game;
+    startFocused(game);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::moveMouse(kScreenWidth / 2, kScreenHeight / 2));
+    ASSERT_TRUE(testsupport::clickMouse()); // a game in progress
+
+    EXPECT_TRUE(KeyGrab::keyboardFor(kGrabSeconds)) << "no keyboard grab";
+    {
+        KeyGrab f12("F12", kGrabSeconds);
+        ASSERT_TRUE(f12.grabbed());
+        ASSERT_TRUE(testsupport::pressKey("F12"));
+    }
+    // Frames go on meanwhile; the game is asked about its focus in every one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(game.running()) << "a grab ended the game: " << game.lastExit().describe();
+    EXPECT_TRUE(window.hasFocus());
+
+    OtherWindow other;
+    ASSERT_TRUE(other.valid());
+    other.focus();
+    EXPECT_TRUE(exitedWith(game.waitForExit(kExitSeconds), 0)) << game.lastExit().describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFocusOnEachDesktopTest,
+                         ::testing::Values(Desktop{"NoWindowManager", false}, Desktop{"Openbox", true}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; });
+
+// Alt+Tab starts as a grab by the window manager and ends on the other window.
+TEST_F(DesktopFocusTest, AltTabToAnotherWindowUnderOpenboxEndsTheGame) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.running());
+    OtherWindow other;
+    ASSERT_TRUE(other.valid());
+    GameProcess game;
+    startFocused(game);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::pressKey("alt+Tab"));
+    EXPECT_TRUE(exitedWith(game.waitForExit(kExitSeconds), 0)) << game.lastExit().describe();
+    EXPECT_TRUE(other.window().hasFocus());
+}
+
+TEST_F(DesktopFocusTest, TheWindowManagersCloseEndsTheGame) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.running());
+    GameProcess game;
+    startFocused(game);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::pressKey("alt+F4")); // openbox's Close
+    EXPECT_TRUE(exitedWith(game.waitForExit(kExitSeconds), 0)) << game.lastExit().describe();
+    EXPECT_EQ(game.readFile("errlog.txt"), "");
+}
+
+TEST_F(DesktopFocusTest, ThePointerStaysOnThePictureWhileTheGameHasTheFocus) {
+    // Where the left bar will be: moved onto the picture when the game takes the focus.
+    ASSERT_TRUE(testsupport::moveMouse(10, 10));
+    GameProcess game;
+    startFocused(game);
+    if (HasFatalFailure())
+        return;
+    int x = -1, y = -1;
+    EXPECT_TRUE(eventually([&] { return testsupport::mouseLocation(&x, &y) && x == kPictureLeft && y == 10; }, 10.0))
+        << "the pointer is at " << x << "," << y;
+
+    const struct {
+        int dx, dy;
+        int x, y; // where it stops
+    } moves[] = {
+        {-500, 300, kPictureLeft, 310},            // onto the left bar
+        {3000, 0, kPictureRight - 1, 310},         // across the picture onto the right bar
+        {0, 5000, kPictureRight - 1, kScreenHeight - 1},
+        {-700, -5000, kPictureRight - 701, 0},
+    };
+    for (const auto& m : moves) {
+        ASSERT_TRUE(testsupport::moveMouseBy(m.dx, m.dy));
+        ASSERT_TRUE(testsupport::mouseLocation(&x, &y));
+        EXPECT_EQ(x, m.x) << "moved by " << m.dx << "," << m.dy;
+        EXPECT_EQ(y, m.y) << "moved by " << m.dx << "," << m.dy;
+    }
+
+    OtherWindow other;
+    ASSERT_TRUE(other.valid());
+    other.focus();
+    EXPECT_TRUE(exitedWith(game.waitForExit(kExitSeconds), 0)) << game.lastExit().describe();
+    ASSERT_TRUE(testsupport::moveMouseBy(-3000, 0));
+    ASSERT_TRUE(testsupport::mouseLocation(&x, &y));
+    EXPECT_EQ(x, 0) << "the pointer is still held";
+}
+
+} // namespace
