@@ -27,7 +27,7 @@ if [ -n "${SCALING_SCENES:-}" ]; then
   scenes=("${chosen[@]}")
 fi
 windows=(${SCALING_WINDOWS:-1920x1080 3840x2160})
-ways=(${SCALING_WAYS:-shared bilinear})
+ways=(${SCALING_WAYS:-shared shared-game bilinear})
 
 # The X server of our own: its CPU time is read from /proc while the frames run.
 exec 3<> "$scratch/displayfd"
@@ -61,19 +61,19 @@ cpu() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 == a && b > 0) printf "%.2fx", a / b; else printf "-" }'; }
 
-printf "%-6s %-10s %-9s %9s %7s %9s %9s %9s %7s\n" scene window way "M instr" ratio "game ms" "X ms" "sum ms" ratio
+printf "%-6s %-10s %-11s %9s %7s %9s %9s %9s %7s\n" scene window way "M instr" ratio "game ms" "X ms" "sum ms" ratio
 for entry in "${scenes[@]}"; do
   read -r scene cgFrames frames warmup <<<"$entry"
   ir0=$(instructions 1024x768 shared "$scene" "$cgFrames" "$warmup")
   read -r game0 server0 < <(cpu 1024x768 shared "$scene" "$frames" "$warmup")
   sum0=$(awk -v a="$game0" -v b="$server0" 'BEGIN { printf "%.2f", a + b }')
-  printf "%-6s %-10s %-9s %9s %7s %9s %9s %9s %7s\n" "$scene" 1024x768 direct "$ir0" - "$game0" "$server0" "$sum0" -
+  printf "%-6s %-10s %-11s %9s %7s %9s %9s %9s %7s\n" "$scene" 1024x768 direct "$ir0" - "$game0" "$server0" "$sum0" -
   for window in "${windows[@]}"; do
     for way in "${ways[@]}"; do
       ir=$(instructions "$window" "$way" "$scene" "$cgFrames" "$warmup")
       read -r game server < <(cpu "$window" "$way" "$scene" "$frames" "$warmup")
       sum=$(awk -v a="$game" -v b="$server" 'BEGIN { printf "%.2f", a + b }')
-      printf "%-6s %-10s %-9s %9s %7s %9s %9s %9s %7s\n" "$scene" "$window" "$way" "$ir" "$(ratio "$ir" "$ir0")" \
+      printf "%-6s %-10s %-11s %9s %7s %9s %9s %9s %7s\n" "$scene" "$window" "$way" "$ir" "$(ratio "$ir" "$ir0")" \
         "$game" "$server" "$sum" "$(ratio "$sum" "$sum0")"
     done
   done

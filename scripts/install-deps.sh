@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libzip-dev zlib1g-dev
   libgtest-dev
-  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxrender-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
   xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
   valgrind
   desktop-file-utils appstream man-db dpkg-dev file lintian

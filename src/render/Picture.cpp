@@ -124,6 +124,7 @@ void Picture::endScene() {
 
 bool Picture::presentShared() {
     const core::dimension2d<u32>& window = frameWindow_;
+    presenter_->scaler = serverScales ? SoftwarePresenter::Scaler::Server : SoftwarePresenter::Scaler::Game;
     if (driver_->getDriverType() == video::EDT_OPENGL) {
         // The picture's render target is still bound. Read as xRGB words, bottom row first.
         readBack_.resize(static_cast<size_t>(PictureFit::kWidth) * PictureFit::kHeight);

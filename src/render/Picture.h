@@ -65,6 +65,8 @@ public:
     // Scaled frames may go through the software presenter where PicturePath allows it;
     // false keeps the renderer's own scaling everywhere.
     bool sharedMemory = true;
+    // There the X server scales the picture where it can; false: the game scales it.
+    bool serverScales = true;
 
 private:
     irr::core::dimension2d<irr::u32> windowSize() const;

@@ -6,10 +6,13 @@
 union pixman_image;
 
 // Shows the finished 1024x768 picture in a bigger window without a scaling pass through the
-// renderer, for renderers that draw in software: the picture is scaled bilinear by pixman
-// (SIMD) into a MIT-SHM image of the shown size, which the X server copies onto the window.
+// renderer, for renderers that draw in software. The picture goes to the X server once, as a
+// MIT-SHM image, and is scaled bilinear by pixman (SIMD) on its way to the window: by the X
+// server (RENDER's transform and bilinear filter, pixman inside the server) where it can,
+// which leaves the game's thread free for the next frame while the server works, else by
+// the game into an image of the shown size.
 //
-// The image goes into a child window that covers the engine's window: the engine's own
+// The picture goes into a child window that covers the engine's window: the engine's own
 // buffer swap then lands on a window nobody sees and the server clips it away, and the
 // black bars are the child's background, painted by the server on expose, not every frame.
 // The child takes no input: pointer and keys go on to the engine's window as before.
@@ -25,6 +28,12 @@ public:
     // The display takes shared-memory images from this process: MIT-SHM is there and a
     // segment of ours attached. False on a remote display.
     bool usable() const { return usable_; }
+    // The X server can scale the picture itself (RENDER 0.10 or later).
+    bool serverCanScale() const { return serverCanScale_; }
+
+    enum class Scaler { Game, Server };
+    // Who scales: the server where it can, unless told.
+    Scaler scaler = Scaler::Server;
 
     // Shows the picture scaled into fit.shown() of a window of the given size. pixels: the
     // picture as 32-bit xRGB, rows pitch bytes apart, its first row the picture's bottom row
@@ -37,22 +46,33 @@ public:
 
 private:
     bool makeCover(const irr::core::dimension2d<irr::u32>& window);
-    bool makeImage(const irr::core::dimension2d<irr::s32>& size);
+    // The shared image, of the picture's size for the server to scale, else of the shown size.
+    bool makeImage(const irr::core::dimension2d<irr::s32>& size, bool forServer);
     void releaseImage();
     // Waits until the server has read the image put last, so it can be written again.
     void waitForLastPut();
+    void scaleInGame(const irr::u32* pixels, int pitch, bool bottomUp, const irr::core::rect<irr::s32>& shown);
+    void scaleInServer(const irr::u32* pixels, int pitch, bool bottomUp, const irr::core::rect<irr::s32>& shown);
 
     void* display_;        // Display*, borrowed
     unsigned long parent_; // the engine's window
     bool usable_ = false;
+    bool serverCanScale_ = false;
 
     unsigned long cover_ = 0; // the child window shown over the engine's, 0 before the first frame
     bool coverMapped_ = false;
     irr::core::dimension2d<irr::u32> coverSize_;
+    void* gc_ = nullptr; // GC for the puts
 
-    void* image_ = nullptr;   // XImage* in shared memory, of the shown size
+    void* image_ = nullptr;   // XImage* in shared memory
     void* segment_ = nullptr; // its XShmSegmentInfo*
-    void* gc_ = nullptr;      // GC for the puts
-    pixman_image* target_ = nullptr; // pixman's view of the image
+    bool imageForServer_ = false;
+    pixman_image* target_ = nullptr; // the game's scaling: pixman's view of the image
+    // The server's scaling: the picture in a pixmap, RENDER pictures of it and of the cover,
+    // and the shown size the pixmap's transform was set for.
+    unsigned long pixmap_ = 0;
+    unsigned long pixmapPicture_ = 0;
+    unsigned long coverPicture_ = 0;
+    irr::core::dimension2d<irr::s32> transformFor_;
     bool putPending_ = false;
 };

@@ -1,5 +1,5 @@
-// The picture scaled by the CPU and put on the window through shared memory looks as the
-// renderer's own bilinear scaling does: both taken off the screen (ImageMagick's import) on a
+// The picture put on the window through shared memory and scaled by the CPU, in the X server
+// or in the game, looks as the renderer's own bilinear scaling does: both taken off the screen (ImageMagick's import) on a
 // 1920x1080 display of the test's own, the title and a play frame with the crosshair, in
 // windows of 1920x1080 and 1280x1024; black bars, the picture centred.
 #include "GameProcess.h"
@@ -50,19 +50,29 @@ protected:
         return testsupport::takeScreenshot(std::string(GetParam().name) + "-" + name + ".png");
     }
 
-    // The same frame drawn the renderer's way and through shared memory, compared on screen.
+    // The same frame drawn the renderer's way and through shared memory, scaled by the X
+    // server and by the game, compared on screen.
     void compareWays(const std::string& scene, const std::function<void()>& drawFrame) {
         game->picture->sharedMemory = false;
         drawFrame();
         ASSERT_EQ(game->picture->route(), PicturePath::Route::GpuScaled);
         const Screenshot gpu = shoot(scene + "-gpu");
+        ASSERT_TRUE(gpu.valid());
         game->picture->sharedMemory = true;
-        drawFrame();
-        ASSERT_EQ(game->picture->route(), PicturePath::Route::SharedMemory)
-            << "llvmpipe on a local display: the shared-memory way";
-        const Screenshot shared = shoot(scene + "-shared");
-        ASSERT_TRUE(gpu.valid() && shared.valid());
+        for (const bool serverScales : {true, false}) {
+            const std::string way = serverScales ? "server" : "game";
+            SCOPED_TRACE(way + " scales");
+            game->picture->serverScales = serverScales;
+            drawFrame();
+            ASSERT_EQ(game->picture->route(), PicturePath::Route::SharedMemory)
+                << "llvmpipe on a local display: the shared-memory way";
+            const Screenshot shared = shoot(scene + "-" + way);
+            ASSERT_TRUE(shared.valid());
+            compare(scene + ", " + way + " scales", gpu, shared);
+        }
+    }
 
+    void compare(const std::string& what, const Screenshot& gpu, const Screenshot& shared) {
         const PictureFit fit(windowSize);
         const core::rect<s32>& shown = fit.shown();
         const s32 width = static_cast<s32>(windowSize.Width), height = static_cast<s32>(windowSize.Height);
@@ -81,7 +91,7 @@ protected:
                 worst = std::max(worst, move);
             }
         std::printf("%s %s: %ld of %ld pixels within %d levels (%.4f), largest move %d\n", GetParam().name,
-                    scene.c_str(), close, compared, kCloseLevels, static_cast<double>(close) / compared, worst);
+                    what.c_str(), close, compared, kCloseLevels, static_cast<double>(close) / compared, worst);
         EXPECT_EQ(blackBarPixels, barPixels) << "the bars are black; " << shared.path();
         EXPECT_LE(worst, kWorstLevels) << gpu.path() << " against " << shared.path();
         // Centred: the picture reaches each bar, in the middle of each edge.
