@@ -121,25 +121,6 @@ public:
                 return true;
         return false;
     }
-    // Mapped children of the window that cover it whole.
-    int coveringChildren() const {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        int covering = 0;
-        if (!XQueryTree(display_, window_, &root, &parent, &children, &count))
-            return 0;
-        XWindowAttributes own = {};
-        XGetWindowAttributes(display_, window_, &own);
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes child = {};
-            covering += XGetWindowAttributes(display_, children[i], &child) && child.map_state == IsViewable &&
-                        child.x == 0 && child.y == 0 && child.width == own.width && child.height == own.height;
-        }
-        if (children)
-            XFree(children);
-        return covering;
-    }
     std::string wmClass() const {
         XClassHint hint = {};
         if (!XGetClassHint(display_, window_, &hint))
@@ -424,9 +405,7 @@ TEST_F(DesktopFullScreenTest, ThePictureIsScaledToFitBetweenBlackBars) {
     EXPECT_NEAR(title.whiteCentreX, kScreenWidth / 2.0, 20.0) << "the title is not centred; " << title.describe();
     // llvmpipe draws in software: the picture is scaled by the CPU and shown in a child
     // window over the engine's, through shared memory.
-    const WindowProperties properties(window.id());
-    ASSERT_TRUE(properties.connected());
-    EXPECT_EQ(properties.coveringChildren(), 1) << "not shown through shared memory";
+    EXPECT_EQ(window.coveringChildren(), 1) << "not shown through shared memory";
 
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
