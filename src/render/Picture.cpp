@@ -35,7 +35,7 @@ Picture::~Picture() {
 }
 
 core::dimension2d<u32> Picture::windowSize() const {
-    return window_ ? window_->size() : driver_->getScreenSize();
+    return window_ ? windowSize_ : driver_->getScreenSize();
 }
 
 PictureFit Picture::fitIn(const core::dimension2d<u32>& window) const {
@@ -60,6 +60,7 @@ bool Picture::makeTarget() {
 
 void Picture::fitTo(const GameWindow* window) {
     window_ = window;
+    windowSize_ = window->size();
     display_ = window->display();
     xWindow_ = window->window();
 }
@@ -80,6 +81,8 @@ PicturePath::Route Picture::chooseRoute() {
 }
 
 void Picture::beginScene(video::SColor clear) {
+    if (window_)
+        windowSize_ = window_->size();
     frameWindow_ = windowSize();
     frameFit_ = fitIn(frameWindow_);
     route_ = chooseRoute();

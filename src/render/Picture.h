@@ -14,7 +14,8 @@ class SoftwarePresenter;
 // that size is drawn into straight; any other gets the picture drawn into a render target
 // and shown at the largest 4:3 size that fits, centred, with black bars in the rest.
 // The window's size is read at each frame, so a resize is followed at the next one: the
-// size of the window the player sees where the game made it, else the driver's.
+// size of the window the player sees where the game made it (asked of the X server once a
+// frame, and kept for the input in between), else the driver's.
 // Where the renderer draws in software and the display takes shared-memory images, the
 // scaled picture is read back once and shown by a SoftwarePresenter instead of a scaling
 // pass through the renderer (PicturePath chooses).
@@ -84,6 +85,7 @@ private:
     irr::core::dimension2d<irr::u32> frameWindow_; // the window's size for the frame being drawn
     PictureFit frameFit_;
     const GameWindow* window_ = nullptr;
+    irr::core::dimension2d<irr::u32> windowSize_; // window_'s at the last frame begun
     PicturePath::Route route_ = PicturePath::Route::Direct;
 
     std::string glRenderer_;  // GL_RENDERER, read once; empty for the engine's renderers

@@ -33,7 +33,7 @@ void stopServer() {
 
 } // namespace
 
-pid_t startXvfb(int width, int height, bool withGlx, bool withSharedMemory, std::string* name) {
+pid_t startXvfb(int width, int height, bool withGlx, std::string* name, bool withSharedMemory) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
@@ -65,7 +65,7 @@ bool PrivateDisplay::start(int width, int height, bool withGlx, bool withSharedM
     if (serverPid > 0)
         return true;
     std::string name;
-    serverPid = startXvfb(width, height, withGlx, withSharedMemory, &name);
+    serverPid = startXvfb(width, height, withGlx, &name, withSharedMemory);
     if (serverPid < 0)
         return false;
     std::atexit(stopServer);

@@ -10,7 +10,7 @@ namespace testsupport {
 
 // An Xvfb of its own, apart from $DISPLAY (this process never connects to it, so it can be
 // stopped under a client); the server's process id, or -1. *name gets its DISPLAY value.
-pid_t startXvfb(int width, int height, bool withGlx, bool withSharedMemory, std::string* name);
+pid_t startXvfb(int width, int height, bool withGlx, std::string* name, bool withSharedMemory = true);
 
 class PrivateDisplay {
 public:
