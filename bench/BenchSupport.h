@@ -7,6 +7,7 @@
 #include "RecordingSoundEngine.h"
 #include "TargetManager.h"
 #include "TestDevices.h"
+#include "render/Picture.h"
 
 #include <valgrind/callgrind.h>
 
@@ -101,8 +102,8 @@ inline void stirHeavyScene(int frame, irr::IrrlichtDevice* device, sound::ISound
     }
     if (frame % 3 == 0) {
         const irr::core::position2d<irr::s32> aim(200 + (frame * 37) % 624, 150 + (frame * 53) % 400);
-        manager.shootTargets(device->getSceneManager()->getSceneCollisionManager()->getRayFromScreenCoordinates(
-            aim, camera));
+        // Aimed in picture pixels: the same shots, and so the same scene, at every window size.
+        manager.shootTargets(Picture::rayThrough(aim, camera));
     }
 }
 

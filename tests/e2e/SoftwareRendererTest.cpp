@@ -1,7 +1,6 @@
 // On an X server without OpenGL the game plays on its software renderer, in the same
 // full-screen window: the picture between bars on a 1920x1080 screen (scaled by the CPU and
-// shown through shared memory), a click starts a game,
-// Escape twice ends it. And a window nothing has focused yet (some desktops focus a new
+// shown through shared memory), a click starts a game, Escape twice ends it. And a window nothing has focused yet (some desktops focus a new
 // window only when the player clicks it) still shows the title.
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
