@@ -7,14 +7,20 @@
 #include "RecordingSoundEngine.h"
 #include "TargetManager.h"
 #include "TestDevices.h"
+#include "render/Picture.h"
 
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -40,6 +46,33 @@ inline irr::IrrlichtDevice* createBenchDevice(const char* program,
     device->getTimer()->setSpeed(0.0f);
     device->getTimer()->start();
     return device;
+}
+
+// CPU time the whole process has used (every thread, llvmpipe's too), seconds.
+inline double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// CPU time (user + system) the X server named by BENCH_XSERVER_PID has used, seconds; -1
+// when none is named or it cannot be read. Its share of presenting a frame is real work.
+inline double xServerCpuSeconds() {
+    const char* pid = std::getenv("BENCH_XSERVER_PID");
+    if (!pid)
+        return -1.0;
+    std::FILE* file = std::fopen((std::string("/proc/") + pid + "/stat").c_str(), "r");
+    if (!file)
+        return -1.0;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const char* after = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long utime = 0, stime = 0;
+    if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1.0;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // CPU time the calling thread has used, seconds.
@@ -69,8 +102,8 @@ inline void stirHeavyScene(int frame, irr::IrrlichtDevice* device, sound::ISound
     }
     if (frame % 3 == 0) {
         const irr::core::position2d<irr::s32> aim(200 + (frame * 37) % 624, 150 + (frame * 53) % 400);
-        manager.shootTargets(device->getSceneManager()->getSceneCollisionManager()->getRayFromScreenCoordinates(
-            aim, camera));
+        // Aimed in picture pixels: the same shots, and so the same scene, at every window size.
+        manager.shootTargets(Picture::rayThrough(aim, camera));
     }
 }
 
@@ -87,17 +120,28 @@ inline void endCountedFrames() { CALLGRIND_STOP_INSTRUMENTATION; }
 // wall time per frame under the given name.
 inline void measureFrames(const char* name, int warmUp, int frames, const std::function<void(int)>& frame) {
     std::vector<double> wallMs;
+    double cpuStart = 0.0, serverStart = 0.0;
     for (int n = 0; n < warmUp + frames; ++n) {
-        if (n == warmUp)
+        if (n == warmUp) {
             beginCountedFrames();
+            cpuStart = processCpuSeconds();
+            serverStart = xServerCpuSeconds();
+        }
         const auto start = std::chrono::steady_clock::now();
         frame(n);
         if (n >= warmUp)
             wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     endCountedFrames();
-    std::printf("%s: %d frames after %d, wall p50 %.2f ms, p99 %.2f ms\n", name, frames, warmUp,
-                percentile(wallMs, 0.5), percentile(wallMs, 0.99));
+    const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0 / frames;
+    // The server may still be working through the last frame's requests.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double serverEnd = xServerCpuSeconds();
+    std::printf("%s: %d frames after %d, wall p50 %.2f ms, p99 %.2f ms, cpu %.2f ms", name, frames, warmUp,
+                percentile(wallMs, 0.5), percentile(wallMs, 0.99), cpuMs);
+    if (serverStart >= 0.0 && serverEnd >= 0.0)
+        std::printf(", X server cpu %.2f ms", (serverEnd - serverStart) * 1000.0 / frames);
+    std::printf(" per frame\n");
 }
 
 } // namespace bench

@@ -5,8 +5,11 @@
 //
 // FRAMEBENCH_HOLD_SECONDS=s keeps the window open s seconds after the last frame.
 // FRAMEBENCH_WINDOW=WxH opens the window at that size (1024x768 unless told), so the game's
-// picture is scaled to fit; FRAMEBENCH_SCALING=bilinear|nearest|blit-linear|blit-nearest
-// picks how (the game's own choice unless told).
+// picture is scaled to fit; FRAMEBENCH_SCALING=shared|shared-game|bilinear|nearest picks
+// how: the shared-memory presenter where the game would choose it (the default; the X server
+// scales), the same with the game scaling, or the renderer's own textured quad, filtered
+// bilinear or nearest.
+// BENCH_XSERVER_PID=pid adds the X server's CPU time per counted frame.
 //
 // title: the title screen; play: a game left to itself; heavy: the heavy scene of
 // HeavySceneBench; splats:N: N seeded splats painted into the canvases per frame, nothing
@@ -50,12 +53,19 @@ bool scalingFromEnvironment(Picture& picture) {
     const char* name = std::getenv("FRAMEBENCH_SCALING");
     if (!name)
         return true;
+    if (std::strcmp(name, "shared") == 0)
+        return true; // the game's own choice where the renderer draws in software
+    if (std::strcmp(name, "shared-game") == 0) {
+        picture.serverScales = false; // the same, scaled by the game instead of the X server
+        return true;
+    }
     const std::pair<const char*, Picture::Scaling> ways[] = {
         {"bilinear", Picture::Scaling::Bilinear},
         {"nearest", Picture::Scaling::Nearest}};
     for (const auto& way : ways)
         if (std::strcmp(name, way.first) == 0) {
             picture.scaling = way.second;
+            picture.sharedMemory = false; // the renderer's own textured quad
             return true;
         }
     std::fprintf(stderr, "FrameBench: unknown FRAMEBENCH_SCALING '%s'\n", name);

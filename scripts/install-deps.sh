@@ -12,7 +12,7 @@ packages=(
   libzip-dev zlib1g-dev
   libebur128-dev
   libgtest-dev
-  libx11-dev libxfixes-dev libxrandr-dev libgl-dev libgl1-mesa-dri
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxrender-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
   xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
   valgrind
   clang libclang-rt-14-dev

@@ -1,5 +1,9 @@
 #include "Picture.h"
 
+#include "SoftwarePresenter.h"
+
+#include <GL/gl.h>
+
 using namespace irr;
 
 namespace {
@@ -10,9 +14,19 @@ const core::rect<s32> kWholePicture(0, 0, PictureFit::kWidth, PictureFit::kHeigh
 } // namespace
 
 Picture::Picture(IrrlichtDevice* device)
-    : device_(device), driver_(device->getVideoDriver()), frameFit_(PictureFit::pictureSize()) {}
+    : device_(device), driver_(device->getVideoDriver()), frameFit_(PictureFit::pictureSize()) {
+    if (driver_->getDriverType() != video::EDT_OPENGL)
+        return;
+    // The engine's context is current from the device's creation on.
+    if (const GLubyte* renderer = glGetString(GL_RENDERER))
+        glRenderer_ = reinterpret_cast<const char*>(renderer);
+    const video::SExposedVideoData& data = driver_->getExposedVideoData();
+    display_ = data.OpenGLLinux.X11Display;
+    xWindow_ = data.OpenGLLinux.X11Window;
+}
 
 Picture::~Picture() {
+    delete presenter_;
     if (!target_)
         return;
     // The driver's texture cache holds a reference of its own.
@@ -20,16 +34,17 @@ Picture::~Picture() {
     target_->drop();
 }
 
-void Picture::fitTo(const GameWindow* window) {
-    window_ = window;
-    windowSize_ = window->size();
+core::dimension2d<u32> Picture::windowSize() const {
+    return window_ ? windowSize_ : driver_->getScreenSize();
 }
 
-PictureFit Picture::fit() const {
+PictureFit Picture::fitIn(const core::dimension2d<u32>& window) const {
     if (targetFailed_ || !driver_->queryFeature(video::EVDF_RENDER_TO_TARGET))
         return PictureFit(PictureFit::pictureSize());
-    return PictureFit(window_ ? windowSize_ : driver_->getScreenSize());
+    return PictureFit(window);
 }
+
+PictureFit Picture::fit() const { return fitIn(windowSize()); }
 
 bool Picture::makeTarget() {
     if (target_)
@@ -43,10 +58,34 @@ bool Picture::makeTarget() {
     return true;
 }
 
+void Picture::fitTo(const GameWindow* window) {
+    window_ = window;
+    windowSize_ = window->size();
+    display_ = window->display();
+    xWindow_ = window->window();
+}
+
+PicturePath::Route Picture::chooseRoute() {
+    PicturePath::Facts facts;
+    facts.driver = driver_->getDriverType();
+    facts.glRenderer = glRenderer_;
+    facts.window = frameFit_.direct() ? PictureFit::pictureSize() : frameWindow_;
+    // Asking the display costs round trips: only once, and only where it could matter.
+    if (!presenterTried_ && sharedMemory && display_ && !frameFit_.direct() &&
+        PicturePath::drawnInSoftware(facts.driver, facts.glRenderer)) {
+        presenterTried_ = true;
+        presenter_ = new SoftwarePresenter(display_, xWindow_);
+    }
+    facts.sharedMemory = sharedMemory && presenter_ && presenter_->usable();
+    return PicturePath::choose(facts);
+}
+
 void Picture::beginScene(video::SColor clear) {
     if (window_)
         windowSize_ = window_->size();
-    frameFit_ = fit();
+    frameWindow_ = windowSize();
+    frameFit_ = fitIn(frameWindow_);
+    route_ = chooseRoute();
     scaledFrame_ = !frameFit_.direct() && makeTarget();
     if (!scaledFrame_) {
         driver_->beginScene(true, true, clear);
@@ -76,9 +115,35 @@ void Picture::drawGUI() {
 }
 
 void Picture::endScene() {
-    if (scaledFrame_)
+    const bool shared = scaledFrame_ && route_ == PicturePath::Route::SharedMemory && presentShared();
+    if (presenter_ && !shared)
+        presenter_->hide(); // the engine's window shows what it draws
+    if (shared)
+        driver_->setRenderTarget(nullptr, false, false); // nothing of the window is drawn
+    else if (scaledFrame_)
         present();
     driver_->endScene();
+}
+
+bool Picture::presentShared() {
+    const core::dimension2d<u32>& window = frameWindow_;
+    presenter_->scaler = serverScales ? SoftwarePresenter::Scaler::Server : SoftwarePresenter::Scaler::Game;
+    if (driver_->getDriverType() == video::EDT_OPENGL) {
+        // The picture's render target is still bound. Read as xRGB words, bottom row first.
+        readBack_.resize(static_cast<size_t>(PictureFit::kWidth) * PictureFit::kHeight);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, PictureFit::kWidth, PictureFit::kHeight, GL_BGRA, GL_UNSIGNED_BYTE, readBack_.data());
+        return presenter_->show(readBack_.data(), PictureFit::kWidth * 4, true, frameFit_, window);
+    }
+    // The software renderers draw into the texture's own pixels.
+    if (target_->getColorFormat() != video::ECF_A8R8G8B8 || target_->getSize() != PictureFit::pictureSize())
+        return false;
+    const auto* pixels = static_cast<const u32*>(target_->lock(video::ETLM_READ_ONLY));
+    if (!pixels)
+        return false;
+    const bool shown = presenter_->show(pixels, static_cast<int>(target_->getPitch()), false, frameFit_, window);
+    target_->unlock();
+    return shown;
 }
 
 void Picture::present() {

@@ -1,8 +1,14 @@
 #pragma once
 #include "PictureFit.h"
+#include "PicturePath.h"
 #include "platform/GameWindow.h"
 
 #include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+class SoftwarePresenter;
 
 // The 1024x768 picture the player sees and how it reaches the window. A window of exactly
 // that size is drawn into straight; any other gets the picture drawn into a render target
@@ -10,6 +16,9 @@
 // The window's size is read at each frame, so a resize is followed at the next one: the
 // size of the window the player sees where the game made it (asked of the X server once a
 // frame, and kept for the input in between), else the driver's.
+// Where the renderer draws in software and the display takes shared-memory images, the
+// scaled picture is read back once and shown by a SoftwarePresenter instead of a scaling
+// pass through the renderer (PicturePath chooses).
 class Picture {
 public:
     // How the render target is shown at the window's size. The game's is the 2D draw with
@@ -21,6 +30,8 @@ public:
 
     explicit Picture(irr::IrrlichtDevice* device);
     ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
     // Opens a frame with the picture bound and cleared.
     void beginScene(irr::video::SColor clear);
@@ -32,6 +43,8 @@ public:
     void endScene();
 
     // Fits the picture to this window from now on (borrowed; it outlives the picture).
+    // Its connection and window also take the picture shown through shared memory, for
+    // every renderer (the software renderer exposes none of its own).
     void fitTo(const GameWindow* window);
 
     // The mapping for the window as it is now; one to one where there is nothing to scale
@@ -47,18 +60,38 @@ public:
     // The frame being drawn goes through the render target.
     bool scaledFrame() const { return scaledFrame_; }
     irr::video::ITexture* target() const { return target_; }
+    // How the frame being drawn reaches the window.
+    PicturePath::Route route() const { return route_; }
     Scaling scaling = Scaling::Bilinear;
+    // Scaled frames may go through the software presenter where PicturePath allows it;
+    // false keeps the renderer's own scaling everywhere.
+    bool sharedMemory = true;
+    // There the X server scales the picture where it can; false: the game scales it.
+    bool serverScales = true;
 
 private:
+    irr::core::dimension2d<irr::u32> windowSize() const;
+    PictureFit fitIn(const irr::core::dimension2d<irr::u32>& window) const;
     bool makeTarget();
+    PicturePath::Route chooseRoute();
     void present();
+    bool presentShared();
 
     irr::IrrlichtDevice* device_;
     irr::video::IVideoDriver* driver_;
     irr::video::ITexture* target_ = nullptr; // made when first needed; one reference held
     bool targetFailed_ = false;
     bool scaledFrame_ = false;
+    irr::core::dimension2d<irr::u32> frameWindow_; // the window's size for the frame being drawn
     PictureFit frameFit_;
     const GameWindow* window_ = nullptr;
     irr::core::dimension2d<irr::u32> windowSize_; // window_'s at the last frame begun
+    PicturePath::Route route_ = PicturePath::Route::Direct;
+
+    std::string glRenderer_;  // GL_RENDERER, read once; empty for the engine's renderers
+    void* display_ = nullptr; // Display* the engine draws on, borrowed; null: none known
+    unsigned long xWindow_ = 0; // the X window the engine draws into
+    SoftwarePresenter* presenter_ = nullptr; // owned; made at the first frame that may use it
+    bool presenterTried_ = false;
+    std::vector<irr::u32> readBack_; // the picture read back from OpenGL, bottom row first
 };

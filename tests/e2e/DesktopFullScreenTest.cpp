@@ -2,7 +2,8 @@
 // openbox: the window covers the screen without changing its mode, is named to the desktop
 // (WM_CLASS, _NET_WM_PID, _NET_WM_ICON) before it is mapped, shows the desktop, then black,
 // then whole frames from the start, shows the title without the test focusing it, starts a
-// game on a click in the middle and ends with status 0 after Escape twice.
+// game on a click in the middle and ends with status 0 after Escape twice. On llvmpipe the
+// scaled picture is shown through shared memory.
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 
@@ -402,6 +403,9 @@ TEST_F(DesktopFullScreenTest, ThePictureIsScaledToFitBetweenBlackBars) {
     EXPECT_EQ(blackBarPixels, barPixels) << "the bars are not black; " << title.describe();
     EXPECT_EQ(blackEdgePixels, 0) << "the picture does not reach the bars; " << title.describe();
     EXPECT_NEAR(title.whiteCentreX, kScreenWidth / 2.0, 20.0) << "the title is not centred; " << title.describe();
+    // llvmpipe draws in software: the picture is scaled by the CPU and shown in a child
+    // window over the engine's, through shared memory.
+    EXPECT_EQ(window.coveringChildren(), 1) << "not shown through shared memory";
 
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);

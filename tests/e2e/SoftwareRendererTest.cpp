@@ -1,6 +1,6 @@
 // On an X server without OpenGL the game plays on its software renderer, in the same
-// full-screen window: the picture between bars on a 1920x1080 screen, a click starts a game,
-// Escape twice ends it. And a window nothing has focused yet (some desktops focus a new
+// full-screen window: the picture between bars on a 1920x1080 screen (scaled by the CPU and
+// shown through shared memory), a click starts a game, Escape twice ends it. And a window nothing has focused yet (some desktops focus a new
 // window only when the player clicks it) still shows the title.
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
@@ -82,6 +82,7 @@ TEST_F(SoftwareRendererTest, CoversTheScreenWithThePictureBetweenBarsAndPlays) {
     EXPECT_EQ(blackBars, rows) << "the bars are not black: " << title.path();
     EXPECT_EQ(blackEdges, 0) << "the picture does not reach the bars: " << title.path();
     EXPECT_EQ(game.readFile("errlog.txt"), "");
+    EXPECT_EQ(window.coveringChildren(), 1) << "the picture is not shown through shared memory";
 
     ASSERT_TRUE(testsupport::moveMouse(kScreenWidth / 2, kScreenHeight / 2));
     ASSERT_TRUE(testsupport::clickMouse());

@@ -84,6 +84,7 @@ TEST_F(DirectPictureRenderTest, TitleIsTheSameAsBeforeWithNoRenderTarget) {
     game->drawMenuFrame();
     EXPECT_EQ(game->picture->target(), nullptr);
     EXPECT_FALSE(game->picture->scaledFrame());
+    EXPECT_EQ(game->picture->route(), PicturePath::Route::Direct);
     EXPECT_EQ(differingPixels(backBufferPixels(), before), 0u);
 }
 
@@ -103,15 +104,22 @@ TEST_F(DirectPictureRenderTest, SeededPlayFrameIsTheSameAsBefore) {
 // ---------------------------------------------------------------------------
 // A 1920x1080 window: the picture at 1440x1080 between two 240-pixel black bars.
 
+// The renderer's own scaling, as on a GPU; the shared-memory way is SoftwarePresenterRenderTest's.
 class ScaledPictureRenderTest : public testsupport::GLGameTest {
 protected:
     ScaledPictureRenderTest() { windowSize = core::dimension2d<u32>(1920, 1080); }
+    void SetUp() override {
+        GLGameTest::SetUp();
+        if (game)
+            game->picture->sharedMemory = false;
+    }
 };
 
 TEST_F(ScaledPictureRenderTest, TitleIsShownCentredBetweenBlackBars) {
     ASSERT_EQ(driver->getScreenSize(), core::dimension2d<u32>(1920, 1080));
     game->drawMenuFrame();
     ASSERT_TRUE(game->picture->scaledFrame());
+    ASSERT_EQ(game->picture->route(), PicturePath::Route::GpuScaled);
     const std::vector<video::SColor> window = backBufferPixels();
     auto at = [&](s32 x, s32 y) { return window[static_cast<size_t>(y) * 1920 + x]; };
 

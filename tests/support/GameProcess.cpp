@@ -334,6 +334,26 @@ bool XWindow::geometry(int* x, int* y, int* width, int* height) const {
     return true;
 }
 
+int XWindow::coveringChildren() const {
+    Display* display = heldDisplay();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XWindowAttributes own = {};
+    if (!display || !valid() || !XGetWindowAttributes(display, id_, &own) ||
+        !XQueryTree(display, id_, &root, &parent, &children, &count))
+        return 0;
+    int covering = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes child = {};
+        covering += XGetWindowAttributes(display, children[i], &child) && child.map_state == IsViewable &&
+                    child.x == 0 && child.y == 0 && child.width == own.width && child.height == own.height;
+    }
+    if (children)
+        XFree(children);
+    return covering;
+}
+
 bool moveMouse(int x, int y) {
     heldDisplay();
     // No --sync: it waits forever when the pointer is already there. XTEST moves are done by

@@ -92,6 +92,9 @@ public:
     bool hasFocus() const;
     // Position and size on the screen; false when the window is gone.
     bool geometry(int* x, int* y, int* width, int* height) const;
+    // How many of its children are mapped and cover it whole (where the game shows a picture
+    // put through shared memory).
+    int coveringChildren() const;
 
 private:
     unsigned long id_ = 0;

@@ -33,7 +33,7 @@ void stopServer() {
 
 } // namespace
 
-pid_t startXvfb(int width, int height, bool withGlx, std::string* name) {
+pid_t startXvfb(int width, int height, bool withGlx, std::string* name, bool withSharedMemory) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
@@ -42,6 +42,8 @@ pid_t startXvfb(int width, int height, bool withGlx, std::string* name) {
     std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     if (!withGlx)
         argv.insert(argv.end(), {"-extension", "GLX"});
+    if (!withSharedMemory)
+        argv.insert(argv.end(), {"-extension", "MIT-SHM"});
     pid_t pid = startBackground(argv, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
@@ -59,11 +61,11 @@ pid_t startXvfb(int width, int height, bool withGlx, std::string* name) {
     return pid;
 }
 
-bool PrivateDisplay::start(int width, int height, bool withGlx) {
+bool PrivateDisplay::start(int width, int height, bool withGlx, bool withSharedMemory) {
     if (serverPid > 0)
         return true;
     std::string name;
-    serverPid = startXvfb(width, height, withGlx, &name);
+    serverPid = startXvfb(width, height, withGlx, &name, withSharedMemory);
     if (serverPid < 0)
         return false;
     std::atexit(stopServer);

@@ -10,7 +10,7 @@ namespace testsupport {
 
 // An Xvfb of its own, apart from $DISPLAY (this process never connects to it, so it can be
 // stopped under a client); the server's process id, or -1. *name gets its DISPLAY value.
-pid_t startXvfb(int width, int height, bool withGlx, std::string* name);
+pid_t startXvfb(int width, int height, bool withGlx, std::string* name, bool withSharedMemory = true);
 
 class PrivateDisplay {
 public:
@@ -18,7 +18,8 @@ public:
     // process exits, after every connection of this process has closed. False when it
     // cannot start (the reason is on stderr).
     // withGlx false: the server offers no OpenGL, so the game falls back to its software renderer.
-    static bool start(int width, int height, bool withGlx = true);
+    // withSharedMemory false: no MIT-SHM, as on a remote display.
+    static bool start(int width, int height, bool withGlx = true, bool withSharedMemory = true);
 
     // The screen's size as the server reports it now (xdpyinfo); false when it cannot tell.
     static bool screenSize(int* width, int* height);
