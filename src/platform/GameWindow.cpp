@@ -191,9 +191,8 @@ extern "C" Display* XOpenDisplay(const char* name) {
     return real ? real(name) : nullptr;
 }
 
-GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap,
-                       const core::rect<s32>& monitor)
-    : display_(display), window_(window), colormap_(colormap), monitor_(monitor) {}
+GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap)
+    : display_(display), window_(window), colormap_(colormap) {}
 
 GameWindow::~GameWindow() {
     XDestroyWindow(display_, window_);
@@ -239,7 +238,7 @@ GameWindow* GameWindow::open(Renderer renderer, const SIrrlichtCreationParameter
         *problem = "the X server refused the window";
         return nullptr;
     }
-    return new GameWindow(display, window, attributes.colormap, monitor);
+    return new GameWindow(display, window, attributes.colormap);
 }
 
 void GameWindow::handTo(SIrrlichtCreationParameters& params) const {
@@ -255,10 +254,10 @@ bool GameWindow::show(const std::vector<long>& icon) {
     if (!icon.empty())
         XChangeProperty(display_, window_, atom(display_, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
-    managed_ = windowManagerRuns(display_);
+    const bool managed = windowManagerRuns(display_);
     XMapRaised(display_, window_);
     // Nobody else gives the focus; the map is done by the time the server reads this.
-    if (!managed_)
+    if (!managed)
         XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     return errors.allAccepted();
 }

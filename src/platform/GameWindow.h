@@ -44,10 +44,6 @@ public:
     irr::core::dimension2d<irr::u32> size() const;
     // Where the window's top-left pixel lies on the screen now.
     irr::core::position2d<irr::s32> screenPosition() const;
-    // The monitor's rectangle the window was made to cover, in screen pixels.
-    const irr::core::rect<irr::s32>& monitor() const { return monitor_; }
-    // A window manager was running when the window was shown.
-    bool managed() const { return managed_; }
 
     // A RandR monitor: its rectangle on the screen, and whether it is the primary one.
     struct Monitor {
@@ -71,12 +67,9 @@ public:
     static void reportDisplayLoss(ErrorReport* report);
 
 private:
-    GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap,
-               const irr::core::rect<irr::s32>& monitor);
+    GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap);
 
     _XDisplay* display_;
     unsigned long window_;
     unsigned long colormap_;
-    irr::core::rect<irr::s32> monitor_;
-    bool managed_ = false;
 };

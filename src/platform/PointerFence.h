@@ -15,9 +15,6 @@ public:
     PointerFence(const PointerFence&) = delete;
     PointerFence& operator=(const PointerFence&) = delete;
 
-    // Server without XFixes 5 barriers: the fence does nothing.
-    bool available() const { return available_; }
-
     // Barriers around `area`, given in screen pixels; rebuilt only when it changed.
     void keep(const irr::core::rect<irr::s32>& area);
     // Takes the barriers down; the pointer is free.
@@ -27,7 +24,7 @@ public:
 private:
     _XDisplay* display_;     // borrowed
     unsigned long window_;
-    bool available_ = false;
+    bool available_ = false; // the server has XFixes 5 barriers; without them the fence does nothing
     unsigned long barriers_[4] = {};
     int count_ = 0;
     irr::core::rect<irr::s32> area_;

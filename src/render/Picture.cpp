@@ -15,11 +15,12 @@ const core::rect<s32> kWholePicture(0, 0, PictureFit::kWidth, PictureFit::kHeigh
 
 Picture::Picture(IrrlichtDevice* device)
     : device_(device), driver_(device->getVideoDriver()), frameFit_(PictureFit::pictureSize()) {
-    if (driver_->getDriverType() != video::EDT_OPENGL)
+    renderer_.driver = driver_->getDriverType();
+    if (renderer_.driver != video::EDT_OPENGL)
         return;
     // The engine's context is current from the device's creation on.
     if (const GLubyte* renderer = glGetString(GL_RENDERER))
-        glRenderer_ = reinterpret_cast<const char*>(renderer);
+        renderer_.glRenderer = reinterpret_cast<const char*>(renderer);
     const video::SExposedVideoData& data = driver_->getExposedVideoData();
     display_ = data.OpenGLLinux.X11Display;
     xWindow_ = data.OpenGLLinux.X11Window;
@@ -66,18 +67,15 @@ void Picture::fitTo(const GameWindow* window) {
 }
 
 PicturePath::Route Picture::chooseRoute() {
-    PicturePath::Facts facts;
-    facts.driver = driver_->getDriverType();
-    facts.glRenderer = glRenderer_;
-    facts.window = frameFit_.direct() ? PictureFit::pictureSize() : frameWindow_;
     // Asking the display costs round trips: only once, and only where it could matter.
     if (!presenterTried_ && sharedMemory && display_ && !frameFit_.direct() &&
-        PicturePath::drawnInSoftware(facts.driver, facts.glRenderer)) {
+        PicturePath::drawnInSoftware(renderer_.driver, renderer_.glRenderer)) {
         presenterTried_ = true;
         presenter_ = new SoftwarePresenter(display_, xWindow_);
     }
-    facts.sharedMemory = sharedMemory && presenter_ && presenter_->usable();
-    return PicturePath::choose(facts);
+    renderer_.window = frameFit_.direct() ? PictureFit::pictureSize() : frameWindow_;
+    renderer_.sharedMemory = sharedMemory && presenter_ && presenter_->usable();
+    return PicturePath::choose(renderer_);
 }
 
 void Picture::beginScene(video::SColor clear) {

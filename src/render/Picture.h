@@ -5,7 +5,6 @@
 
 #include <irrlicht.h>
 
-#include <string>
 #include <vector>
 
 class SoftwarePresenter;
@@ -88,7 +87,9 @@ private:
     irr::core::dimension2d<irr::u32> windowSize_; // window_'s at the last frame begun
     PicturePath::Route route_ = PicturePath::Route::Direct;
 
-    std::string glRenderer_;  // GL_RENDERER, read once; empty for the engine's renderers
+    // The driver and GL_RENDERER, read once (empty for the engine's renderers); the window and
+    // the display's shared memory are filled in at each frame.
+    PicturePath::Facts renderer_;
     void* display_ = nullptr; // Display* the engine draws on, borrowed; null: none known
     unsigned long xWindow_ = 0; // the X window the engine draws into
     SoftwarePresenter* presenter_ = nullptr; // owned; made at the first frame that may use it

@@ -28,8 +28,6 @@ public:
     // The display takes shared-memory images from this process: MIT-SHM is there and a
     // segment of ours attached. False on a remote display.
     bool usable() const { return usable_; }
-    // The X server can scale the picture itself (RENDER 0.10 or later).
-    bool serverCanScale() const { return serverCanScale_; }
 
     enum class Scaler { Game, Server };
     // Who scales: the server where it can, unless told.
@@ -57,7 +55,7 @@ private:
     void* display_;        // Display*, borrowed
     unsigned long parent_; // the engine's window
     bool usable_ = false;
-    bool serverCanScale_ = false;
+    bool serverCanScale_ = false; // the X server can scale the picture itself (RENDER 0.10 or later)
 
     unsigned long cover_ = 0; // the child window shown over the engine's, 0 before the first frame
     bool coverMapped_ = false;
