@@ -18,14 +18,14 @@ using testsupport::KeyGrab;
 using testsupport::OtherWindow;
 using testsupport::WindowManager;
 using testsupport::XWindow;
+using testsupport::kBar;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-// The picture at 1440x1080 between two 240-pixel bars.
-constexpr int kPictureLeft = 240;
-constexpr int kPictureRight = 1680; // one past its last column
+constexpr int kPictureLeft = kBar;
+constexpr int kPictureRight = kScreenWidth - kBar; // one past its last column
 
 constexpr double kStartSeconds = 40.0;
 constexpr double kExitSeconds = 20.0;

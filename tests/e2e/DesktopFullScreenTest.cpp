@@ -32,13 +32,12 @@ using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::WindowManager;
 using testsupport::XWindow;
+using testsupport::kBar;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-// The 1024x768 picture at the largest 4:3 size that fits: 1440x1080 between two 240-pixel bars.
-constexpr int kBar = 240;
 
 constexpr double kStartSeconds = 40.0; // llvmpipe at 1920x1080 on a busy machine is slow
 constexpr double kScreenSeconds = 30.0;

@@ -12,12 +12,12 @@
 using testsupport::GameProcess;
 using testsupport::Screenshot;
 using testsupport::XWindow;
+using testsupport::kBar;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-constexpr int kBar = 240; // the picture at 1440x1080 in the middle
 constexpr double kSeconds = 40.0;
 constexpr int kTitleWhite = 2000; // the title's start line and its "Esc quits"
 

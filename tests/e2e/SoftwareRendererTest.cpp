@@ -17,12 +17,12 @@ using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::WindowManager;
 using testsupport::XWindow;
+using testsupport::kBar;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
 
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-constexpr int kBar = 240; // the picture at 1440x1080 in the middle
 constexpr double kStartSeconds = 60.0; // the software renderer at this size is slow
 constexpr double kExitSeconds = 20.0;
 // White in the band of the title's start line and "Esc quits" at 1440x1080: thousands of

@@ -8,6 +8,12 @@
 
 namespace testsupport {
 
+// The wide screen the full-screen tests play on, and where the 1024x768 picture lies on it:
+// at the largest 4:3 size that fits, 1440x1080, between two bars of this width.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr int kBar = 240;
+
 // An Xvfb of its own, apart from $DISPLAY (this process never connects to it, so it can be
 // stopped under a client); the server's process id, or -1. *name gets its DISPLAY value.
 pid_t startXvfb(int width, int height, bool withGlx, std::string* name, bool withSharedMemory = true);
