@@ -5,9 +5,9 @@
 // Run: build/bench/MediaCheckBench [runs] [generated]   ("generated": only the first part,
 // e.g. to count its instructions under callgrind)
 #include "DamagedArchives.h"
-#include "platform/LibzipArchive.h"
-#include "platform/MediaCheck.h"
-#include "platform/MediaManifest.h"
+#include "media/LibzipArchive.h"
+#include "media/MediaCheck.h"
+#include "media/MediaManifest.h"
 #include "ZipFiles.h"
 
 #include <signal.h>

@@ -2,7 +2,7 @@
 // the cost of the media check that runs before the window opens.
 // Run: xvfb-run -a -s "-screen 0 1024x768x24" build/bench/StartupBench [runs]
 #include "GameProcess.h"
-#include "platform/MediaCheck.h"
+#include "media/MediaCheck.h"
 #include "TestDevices.h"
 
 #include <algorithm>

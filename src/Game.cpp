@@ -1,11 +1,11 @@
 #include "Game.h"
 
-#include "platform/GameWindow.h"
+#include "desktop/GameWindow.h"
 #include "platform/HighScoreFile.h"
-#include "platform/InputWait.h"
-#include "platform/PointerFence.h"
+#include "desktop/InputWait.h"
+#include "desktop/PointerFence.h"
 #include "platform/QuitSignals.h"
-#include "platform/WindowFocus.h"
+#include "desktop/WindowFocus.h"
 #include "RoomGeometry.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 #include "PictureFit.h"
 #include "PicturePath.h"
-#include "platform/GameWindow.h"
+#include "desktop/GameWindow.h"
 
 #include <irrlicht.h>
 

@@ -1,6 +1,6 @@
 #include "SoftwarePresenter.h"
 
-#include "platform/XErrorTrap.h"
+#include "desktop/XErrorTrap.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

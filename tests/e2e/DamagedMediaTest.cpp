@@ -5,8 +5,8 @@
 // one line in errlog.txt.
 #include "DamagedArchives.h"
 #include "GameProcess.h"
-#include "platform/GameAssets.h"
-#include "platform/MediaManifest.h"
+#include "media/GameAssets.h"
+#include "media/MediaManifest.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"
 

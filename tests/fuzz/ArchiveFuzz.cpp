@@ -2,9 +2,9 @@
 // device, and every asset of the game's list opened through the engine's file system. What
 // the check passed must be served whole: the manifest's size and CRC-32, for every asset.
 #include "FuzzFiles.h"
-#include "platform/GameAssets.h"
-#include "platform/LibzipArchive.h"
-#include "platform/MediaCheck.h"
+#include "media/GameAssets.h"
+#include "media/LibzipArchive.h"
+#include "media/MediaCheck.h"
 
 #include <irrlicht.h>
 

@@ -1,6 +1,6 @@
 // The manifest parser on any text: it never crashes, and what it accepts it writes back as a
 // text that reads the same.
-#include "platform/MediaManifest.h"
+#include "media/MediaManifest.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // line when it refuses, and never reads or allocates past its caps (libFuzzer's memory limit
 // and timeout stand guard).
 #include "FuzzFiles.h"
-#include "platform/MediaCheck.h"
+#include "media/MediaCheck.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // what is measured is whether the wait woke, not how fast (bench/ClickLatencyBench does that).
 #include "GameProcess.h"
 #include "TestDevices.h"
-#include "platform/InputWait.h"
+#include "desktop/InputWait.h"
 
 #include <X11/Xlib.h>
 

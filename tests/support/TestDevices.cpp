@@ -1,7 +1,7 @@
 #include "TestDevices.h"
 
-#include "platform/LibzipArchive.h"
-#include "platform/MediaCheck.h"
+#include "media/LibzipArchive.h"
+#include "media/MediaCheck.h"
 
 #include <GL/gl.h>
 

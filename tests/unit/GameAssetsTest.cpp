@@ -1,7 +1,7 @@
 // The game's one list of the media it loads, held to the sources that load them, to what the
 // engine loads on their behalf and to the media mediagen writes.
-#include "platform/GameAssets.h"
-#include "platform/MediaManifest.h"
+#include "media/GameAssets.h"
+#include "media/MediaManifest.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"
 

@@ -1,9 +1,9 @@
 // The window's desktop side without a display: the icon property's layout, the monitor it
 // is made on, and a driver that exposes no X connection makes the loop sleep between frames.
 #include "TestDevices.h"
-#include "platform/GameWindow.h"
-#include "platform/InputWait.h"
-#include "platform/WindowIcons.h"
+#include "desktop/GameWindow.h"
+#include "desktop/InputWait.h"
+#include "desktop/WindowIcons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The media manifest and the start-up check of media.zip and sfx/ against it, on small
 // fixture archives packed in each test.
 #include "DamagedArchives.h"
-#include "platform/GameAssets.h"
-#include "platform/LibzipArchive.h"
-#include "platform/MediaCheck.h"
-#include "platform/MediaManifest.h"
+#include "media/GameAssets.h"
+#include "media/LibzipArchive.h"
+#include "media/MediaCheck.h"
+#include "media/MediaManifest.h"
 #include "platform/QuitSignals.h"
 #include "TestDevices.h"
 #include "ZipFiles.h"

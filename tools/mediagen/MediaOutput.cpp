@@ -1,7 +1,7 @@
 #include "MediaOutput.h"
 
 #include "FileWriting.h"
-#include "platform/MediaManifest.h"
+#include "media/MediaManifest.h"
 
 #include <zip.h>
 

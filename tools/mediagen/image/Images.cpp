@@ -2,7 +2,7 @@
 #include "ImagePainters.h"
 #include "MediaOutput.h"
 #include "render/SpriteOutlines.h"
-#include "platform/WindowIcons.h"
+#include "desktop/WindowIcons.h"
 
 #include <algorithm>
 #include <climits>

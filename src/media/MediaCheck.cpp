@@ -2,7 +2,7 @@
 
 #include "GameAssets.h"
 #include "MediaManifest.h"
-#include "QuitSignals.h"
+#include "platform/QuitSignals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

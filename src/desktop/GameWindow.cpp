@@ -1,6 +1,6 @@
 #include "GameWindow.h"
 
-#include "ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "WindowIcons.h"
 #include "XErrorTrap.h"
 
