@@ -5,7 +5,7 @@
 // Run: build/bench/MediaCheckBench [runs] [generated]   ("generated": only the first part,
 // e.g. to count its instructions under callgrind)
 #include "DamagedArchives.h"
-#include "media/LibzipArchive.h"
+#include "media/JudgedArchive.h"
 #include "media/MediaCheck.h"
 #include "media/MediaManifest.h"
 #include "ZipFiles.h"
@@ -64,8 +64,10 @@ std::string served(MediaCheck& media) {
     params.DriverType = irr::video::EDT_NULL;
     params.LoggingLevel = irr::ELL_NONE;
     irr::IrrlichtDevice* device = irr::createDeviceEx(params);
-    const std::vector<MediaManifest::Entry> judged = media.judgedMembers();
-    if (!device || !LibzipArchive::mount(media, device->getFileSystem()))
+    std::vector<MediaManifest::Entry> judged;
+    for (const MediaCheck::JudgedMember& member : media.judged())
+        judged.push_back(member.entry);
+    if (!device || !JudgedArchive::mount(media, device->getFileSystem()))
         return "not mounted";
     size_t whole = 0;
     for (const MediaManifest::Entry& entry : judged) {

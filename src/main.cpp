@@ -7,7 +7,7 @@
 #include "platform/GamePaths.h"
 #include "desktop/GameWindow.h"
 #include "platform/InstanceLock.h"
-#include "media/LibzipArchive.h"
+#include "media/JudgedArchive.h"
 #include "media/MediaCheck.h"
 #include "platform/QuitSignals.h"
 #include "sound/ISoundEngine.h"
@@ -142,7 +142,7 @@ int runGame(ErrorReport& report) {
                     "renderer can start.");
     device->setWindowCaption(L"Gorvane");
 
-    if (!LibzipArchive::mount(media, device->getFileSystem())) { // what the check judged, and only that
+    if (!JudgedArchive::mount(media, device->getFileSystem())) { // the bytes the check judged, from memory
         device->drop();
         report.fail("cannot open media.zip in the current directory: start the game from its media "
                     "folder (./play.sh builds it).");

@@ -60,10 +60,9 @@ bool MediaCheck::run() {
     problem_.clear();
     interrupted_ = false;
     badSounds_.clear();
-    archive_.reset();
     judged_.clear();
     // Non-blocking: a FIFO in its place must not stall the start. Everything after reads this
-    // one open file, whatever happens to the name meanwhile.
+    // one open file, whatever happens to the name meanwhile, and it is closed on return.
     const int fd = open(archivePath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -86,16 +85,16 @@ bool MediaCheck::run() {
         return failArchive("is damaged: " + wrong);
     MediaManifest manifest;
     wrong = judgeArchive(*archive, &manifest);
-    if (interrupted_)
-        return false;
-    if (!wrong.empty()) {
+    archive.reset(); // closes media.zip: what was judged is in judged_
+    if (interrupted_ || !wrong.empty()) {
         judged_.clear();
-        return failArchive("is damaged: " + wrong);
+        return interrupted_ ? false : failArchive("is damaged: " + wrong);
     }
     checkSounds(manifest);
-    if (interrupted_)
+    if (interrupted_) {
+        judged_.clear();
         return false;
-    archive_ = std::move(archive);
+    }
     return true;
 }
 
@@ -128,10 +127,15 @@ std::string MediaCheck::judgeArchive(const ZipDirectory& archive, MediaManifest*
         if (!(wrong = findMember(archive, entry.name, &member, &size)).empty())
             return wrong;
         // What the directory claims decides nothing by itself: it is compared, then the
-        // member is read, never past the manifest's size.
+        // member is read, never past the manifest's size, into the bytes the game is served.
         if (size != entry.size)
             return wrongSize(entry, size);
-        const BoundedRead read = archive.read(member, entry.size, ignoreBytes, QuitSignals::requested);
+        judged_.push_back({entry, std::string()});
+        std::string& bytes = judged_.back().bytes;
+        bytes.reserve(entry.size);
+        const BoundedRead read = archive.read(
+            member, entry.size, [&bytes](const char* chunk, size_t n) { bytes.append(chunk, n); },
+            QuitSignals::requested);
         if ((interrupted_ = read.interrupted))
             return "";
         if (!read.error.empty())
@@ -140,7 +144,6 @@ std::string MediaCheck::judgeArchive(const ZipDirectory& archive, MediaManifest*
             return wrongSize(entry, read.bytes);
         if (read.crc != entry.crc)
             return withCrc(entry.name, read.crc, entry.crc);
-        judged_.push_back(entry);
     }
     return "";
 }

@@ -3,19 +3,26 @@
 // consistency checks (ZipDirectory); then every file the game loads is read through a small
 // buffer, never past a fixed cap, and compared with the manifest that mediagen stores in the
 // archive. A damaged archive stops the game; a damaged sound only silences that sound. The
-// archive stays open: the game reads its members through it (LibzipArchive), never through
-// the engine's own zip reader. The check polls QuitSignals and gives up at once when one has
-// arrived.
+// bytes judged are kept, and the game is served those (JudgedArchive), never media.zip again
+// and never through the engine's own zip reader. The check polls QuitSignals and gives up at
+// once when one has arrived.
 #include "MediaManifest.h"
 #include "ZipDirectory.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MediaCheck {
 public:
+    // An archive member as it was judged: the manifest's entry, and the bytes read, which
+    // have the entry's size and CRC-32.
+    struct JudgedMember {
+        MediaManifest::Entry entry;
+        std::string bytes;
+    };
+
     // A sound file that is missing or differs from the manifest.
     struct BadSound {
         std::string name; // as the game plays it, e.g. "sfx/shotgun2.wav"
@@ -42,11 +49,12 @@ public:
     // Filled by a run() that returned true; in manifest order.
     const std::vector<BadSound>& badSounds() const { return badSounds_; }
 
-    // After a run() that returned true: the archive as it was judged, still open, and the
-    // members judged in it, with the manifest's size and CRC, in manifest order. The game
-    // is served exactly these. takeArchive() gives null after a failed run or a second time.
-    std::unique_ptr<ZipDirectory> takeArchive() { return std::move(archive_); }
-    const std::vector<MediaManifest::Entry>& judgedMembers() const { return judged_; }
+    // After a run() that returned true: the members judged in the archive, in manifest order,
+    // each with the bytes that were judged. The game is served exactly these, from memory:
+    // media.zip is closed by the time run() returns, and whatever becomes of it later
+    // changes nothing. takeJudged() gives none after a failed run, or a second time.
+    const std::vector<JudgedMember>& judged() const { return judged_; }
+    std::vector<JudgedMember> takeJudged() { return std::exchange(judged_, {}); }
     const std::string& archivePath() const { return archivePath_; }
 
 private:
@@ -63,6 +71,5 @@ private:
     std::string problem_;
     bool interrupted_ = false;
     std::vector<BadSound> badSounds_;
-    std::unique_ptr<ZipDirectory> archive_;
-    std::vector<MediaManifest::Entry> judged_;
+    std::vector<JudgedMember> judged_;
 };

@@ -1,5 +1,7 @@
 #include "ZipDirectory.h"
 
+#include "EndRecordScan.h"
+
 #include <unistd.h>
 #include <zip.h>
 
@@ -11,20 +13,16 @@
 
 namespace {
 
-constexpr uint64_t kEndRecordBytes = 22, kMaxComment = 65535;
 constexpr uint64_t kDirectoryHeaderBytes = 46;
-constexpr uint64_t kZip64LocatorBytes = 20;
-const char kEndSignature[] = "PK\x05\x06";
 const char kDirectorySignature[] = "PK\x01\x02";
-const char kZip64LocatorSignature[] = "PK\x06\x07";
+const char* const kZip64 = "it is in the zip64 format, which the game does not read";
 
 uint32_t u16(const unsigned char* at) { return static_cast<uint32_t>(at[0] | at[1] << 8); }
-uint32_t u32(const unsigned char* at) { return u16(at) | u16(at + 2) << 16; }
 
-bool readAt(int fd, unsigned char* into, uint64_t bytes, uint64_t at) {
+bool readAt(int fd, void* into, uint64_t bytes, uint64_t at) {
     uint64_t got = 0;
     while (got < bytes) {
-        const ssize_t n = pread(fd, into + got, bytes - got, static_cast<off_t>(at + got));
+        const ssize_t n = pread(fd, static_cast<char*>(into) + got, bytes - got, static_cast<off_t>(at + got));
         if (n <= 0)
             return false;
         got += static_cast<uint64_t>(n);
@@ -32,57 +30,73 @@ bool readAt(int fd, unsigned char* into, uint64_t bytes, uint64_t at) {
     return true;
 }
 
-// Walks the directory's fixed headers from its start: the number of members it holds,
-// counting no further than `most` + 1; -1 when the walk does not end exactly at the
-// directory's end or meets something that is not a directory header.
-int64_t countDirectory(int fd, uint64_t offset, uint64_t bytes, uint64_t most) {
+// A member's name as it may stand in the player's one line: control characters, which could
+// break the line, shown as '?'.
+std::string shown(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return name;
+}
+
+// Walks the directory's headers from its start, collecting the members' names, no more than
+// `most` + 1 of them; false when the walk does not end exactly at the directory's end or
+// meets something that is not a directory header.
+bool walkDirectory(int fd, uint64_t offset, uint64_t bytes, uint64_t most, std::vector<std::string>* names) {
     unsigned char header[kDirectoryHeaderBytes];
     uint64_t at = offset;
-    int64_t count = 0;
     while (at < offset + bytes) {
-        if (static_cast<uint64_t>(count) > most)
-            return count;
+        if (names->size() > most)
+            return true;
         if (at + kDirectoryHeaderBytes > offset + bytes || !readAt(fd, header, sizeof header, at) ||
             std::memcmp(header, kDirectorySignature, 4) != 0)
-            return -1;
+            return false;
+        std::string name(u16(header + 28), '\0');
+        if (!readAt(fd, &name[0], name.size(), at + kDirectoryHeaderBytes))
+            return false;
+        names->push_back(name);
         at += kDirectoryHeaderBytes + u16(header + 28) + u16(header + 30) + u16(header + 32);
-        ++count;
     }
-    return at == offset + bytes ? count : -1;
+    return at == offset + bytes;
 }
 
 // What is wrong with the archive's end record and the directory it points at, before
 // libzip reads any of it; empty when nothing is, or when the read fails (libzip then says
-// why). The signature is looked for in the whole tail an end record may hide in, as libzip
-// looks for it; a real archive has it once. *claimed: the members its end record claims.
+// why). Every candidate libzip would try is looked at (EndRecordScan); a real archive has
+// one end record and no zip64 locator. *claimed: the members its end record claims.
 std::string endRecordProblem(int fd, uint64_t fileBytes, uint32_t maxMembers, int64_t* claimed) {
-    const uint64_t tail = std::min(fileBytes, kEndRecordBytes + kMaxComment);
-    const uint64_t tailStart = fileBytes - tail;
-    std::vector<unsigned char> bytes(tail);
-    if (tail < kEndRecordBytes || !readAt(fd, bytes.data(), tail, tailStart))
+    const uint64_t windowStart = EndRecordScan::windowStart(fileBytes);
+    std::vector<unsigned char> window(fileBytes - windowStart);
+    if (!readAt(fd, window.data(), window.size(), windowStart))
         return "";
-    std::vector<uint64_t> records;
-    for (uint64_t at = 0; at + kEndRecordBytes <= tail; ++at)
-        if (std::memcmp(&bytes[at], kEndSignature, 4) == 0)
-            records.push_back(at);
+    std::vector<EndRecordScan::Candidate> records;
+    for (const EndRecordScan::Candidate& candidate : EndRecordScan::scan(window.data(), fileBytes)) {
+        if (candidate.zip64Locator)
+            return kZip64;
+        if (candidate.endRecord)
+            records.push_back(candidate);
+    }
     if (records.empty())
-        return ""; // libzip says it is not a zip archive
+        return ""; // libzip says it is not a zip archive, or where it is inconsistent
     if (records.size() > 1)
         return "it has " + std::to_string(records.size()) + " end records, where a zip archive has one";
-    const unsigned char* record = &bytes[records[0]];
-    const uint32_t members = u16(record + 10), directoryBytes = u32(record + 12), directoryOffset = u32(record + 16);
-    *claimed = members;
-    const bool locator = records[0] >= kZip64LocatorBytes &&
-                         std::memcmp(record - kZip64LocatorBytes, kZip64LocatorSignature, 4) == 0;
-    if (locator || members == 0xFFFF || directoryBytes == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
-        return "it is in the zip64 format, which the game does not read";
-    if (members > maxMembers)
-        return "it claims " + std::to_string(members) + " members, more than the game's media could hold (" +
+    const EndRecordScan::Candidate& record = records[0];
+    *claimed = record.members;
+    if (record.members == 0xFFFF || record.directoryBytes == 0xFFFFFFFF || record.directoryOffset == 0xFFFFFFFF)
+        return kZip64;
+    if (record.members > maxMembers)
+        return "it claims " + std::to_string(record.members) + " members, more than the game's media could hold (" +
                std::to_string(maxMembers) + ")";
     // The member count is 16 bits: a larger directory wraps it, and libzip reads on past it.
-    if (uint64_t(directoryOffset) + directoryBytes > tailStart + records[0] ||
-        countDirectory(fd, directoryOffset, directoryBytes, members) != members)
+    std::vector<std::string> names;
+    if (!walkDirectory(fd, record.directoryOffset, record.directoryBytes, record.members, &names) ||
+        names.size() != record.members)
         return "its directory and its end record disagree on the number of members";
+    // libzip refuses these too, without saying which.
+    std::sort(names.begin(), names.end());
+    const auto twin = std::adjacent_find(names.begin(), names.end());
+    if (twin != names.end())
+        return shown(*twin) + " is in it more than once";
     return "";
 }
 
@@ -152,7 +166,7 @@ std::unique_ptr<ZipDirectory> ZipDirectory::open(int fd, uint64_t fileBytes, uin
             continue; // a folder: the game looks up no folder
         if (!directory->members_.emplace(key, static_cast<uint64_t>(i)).second) {
             // Looked up by name, either could be served, and only one judged.
-            *problem = key + " is in it more than once (names that differ only in case or folders)";
+            *problem = shown(key) + " is in it more than once (names that differ only in case or folders)";
             return nullptr;
         }
     }

@@ -1,13 +1,15 @@
 #pragma once
-// media.zip as the game reads it, with libzip as its only parser: the start-up check judges
-// the members through this, and the game's archive serves them through the same open
-// archive, so both see the same members, found the same way.
+// media.zip as the start-up check reads it, with libzip as its only parser: every member the
+// game loads is found and read through this, once; the game is then served those bytes from
+// memory (JudgedArchive), and the archive is closed.
 //
-// Before libzip is asked, the archive's tail is looked at: libzip tries every end record it
-// finds there and reads the whole directory each one points at, so an archive with more than
-// one end record, or whose directory holds other than the number of members its end record
-// claims, or more than the cap, is refused at once. Names are looked up as the engine looks
-// up a mounted archive's files ignoring case and folders; two members that fold to the same
+// Before libzip is asked, the archive's tail is looked at where libzip looks (EndRecordScan):
+// libzip tries every end record it finds there and reads the whole directory each one points
+// at, and behind a zip64 locator it allocates for whatever directory the zip64 end record
+// claims. So an archive with a zip64 locator before any candidate, more than one end record,
+// a directory that holds other than the number of members its end record claims, more than
+// the cap, or one name twice, is refused at once. Names are looked up as the engine looks up
+// a mounted archive's files ignoring case and folders; two members that fold to the same
 // name refuse the archive, since no lookup could tell them apart.
 #include "BoundedRead.h"
 

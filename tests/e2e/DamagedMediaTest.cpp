@@ -228,6 +228,46 @@ std::vector<Damage> damages() {
 INSTANTIATE_TEST_SUITE_P(Media, ArchiveDamageTest, ::testing::ValuesIn(damages()),
                          [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
+// Archives of gigabytes on a megabyte of disk, each a way into libzip's zip64 reading, where
+// it would allocate for millions of claimed members (800 MB at 1.1 GiB): refused from the
+// archive's tail with the one line, before any window (bench/LargeArchiveBench measures the
+// time and memory).
+struct LargeArchive {
+    const char* name;
+    testsupport::Zip64Trap trap;
+    uint64_t fileBytes;
+};
+
+void PrintTo(const LargeArchive& c, std::ostream* out) { *out << c.name; }
+
+class LargeArchiveGameTest : public ::testing::TestWithParam<LargeArchive> {};
+
+TEST_P(LargeArchiveGameTest, EndsBeforeTheWindowWithOneLine) {
+    GameProcess::Options options;
+    options.copyMediaZip = false;
+    options.env["DISPLAY"] = testsupport::unusedDisplay();
+    GameProcess game(options);
+    ASSERT_TRUE(testsupport::writeZip64Trap(game.path("media.zip"), generatedZip(), GetParam().fileBytes, GetParam().trap));
+    ASSERT_TRUE(game.start());
+    const ExitStatus status = game.waitForExit(kCaseSeconds);
+    EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
+    const std::vector<std::string> expected = {
+        "Gorvane: media.zip is damaged: it is in the zip64 format, which the game does not read" + kRemedy};
+    EXPECT_EQ(outputLines(game.terminalStderr()), expected);
+    EXPECT_EQ(outputLines(game.readFile("errlog.txt")), expected);
+}
+
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, LargeArchiveGameTest,
+    ::testing::Values(LargeArchive{"HiddenLocator1_1GiB", testsupport::Zip64Trap::HiddenLocator, kGiB * 11 / 10},
+                      LargeArchive{"HiddenLocator2_2GiB", testsupport::Zip64Trap::HiddenLocator, kGiB * 22 / 10},
+                      LargeArchive{"EarlyEndRecord1_1GiB", testsupport::Zip64Trap::EarlyEndRecord, kGiB * 11 / 10},
+                      LargeArchive{"EarlyEndRecord2_2GiB", testsupport::Zip64Trap::EarlyEndRecord, kGiB * 22 / 10},
+                      LargeArchive{"Zip64Claim4GiB", testsupport::Zip64Trap::Zip64Claim, kGiB * 4 + (1u << 20)}),
+    [](const ::testing::TestParamInfo<LargeArchive>& info) { return info.param.name; });
+
 // A local header the directory does not list, placed before the directory, for a second
 // walls.b3d whose data inflate to 1 GiB: a parser walking local headers would load it. The
 // game plays from what the check judged, and its peak memory shows it never inflated the

@@ -1,9 +1,10 @@
-// The archive as the game reads it: the check, then the game's own archive mounted on a NULL
-// device, and every asset of the game's list opened through the engine's file system. What
-// the check passed must be served whole: the manifest's size and CRC-32, for every asset.
+// The archive as the game reads it: the check, then the game's own archive of the judged
+// bytes mounted on a NULL device, and every asset of the game's list opened through the
+// engine's file system. What the check passed must be served whole: the manifest's size and
+// CRC-32, for every asset.
 #include "FuzzFiles.h"
 #include "media/GameAssets.h"
-#include "media/LibzipArchive.h"
+#include "media/JudgedArchive.h"
 #include "media/MediaCheck.h"
 
 #include <irrlicht.h>
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!media.run())
         return 0;
     io::IFileSystem* files = device->getFileSystem();
-    const std::vector<MediaManifest::Entry> judged = media.judgedMembers();
-    if (!LibzipArchive::mount(media, files))
+    std::vector<MediaManifest::Entry> judged;
+    for (const MediaCheck::JudgedMember& member : media.judged())
+        judged.push_back(member.entry);
+    if (!JudgedArchive::mount(media, files))
         std::abort();
     for (const GameAssets::Asset& asset : GameAssets::all()) {
         if (asset.kind == GameAssets::Kind::Sound)

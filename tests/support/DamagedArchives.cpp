@@ -1,5 +1,7 @@
 #include "DamagedArchives.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -26,6 +28,10 @@ void put16(std::string& b, size_t at, uint32_t v) {
 void put32(std::string& b, size_t at, uint32_t v) {
     put16(b, at, v & 0xFFFF);
     put16(b, at + 2, v >> 16);
+}
+void put64(std::string& b, size_t at, uint64_t v) {
+    put32(b, at, static_cast<uint32_t>(v));
+    put32(b, at + 4, static_cast<uint32_t>(v >> 32));
 }
 
 // Where the central record of the member at that place starts; npos when there is none.
@@ -210,6 +216,80 @@ std::string deflatedZeros(size_t bytes) {
     } while (flush != Z_FINISH);
     deflateEnd(&stream);
     return result;
+}
+
+std::string withTail(const std::string& zip, const std::string& directoryTail, const std::string& comment) {
+    const size_t end = zip.size() - kEndRecordBytes;
+    const size_t last = centralRecord(zip, memberCount(zip) - 1);
+    std::string changed = zip;
+    put16(changed, last + 32, u16(zip, last + 32) + static_cast<uint32_t>(directoryTail.size()));
+    put32(changed, end + 12, u32(zip, end + 12) + static_cast<uint32_t>(directoryTail.size()));
+    put16(changed, end + 20, static_cast<uint32_t>(comment.size()));
+    return changed.substr(0, end) + directoryTail + changed.substr(end) + comment;
+}
+
+std::string zip64Locator(uint64_t endRecordOffset) {
+    std::string locator(20, '\0');
+    std::memcpy(&locator[0], "PK\x06\x07", 4);
+    put64(locator, 8, endRecordOffset);
+    put32(locator, 16, 1); // one disk
+    return locator;
+}
+
+std::string zip64EndRecord(uint64_t members, uint64_t directoryBytes, uint64_t directoryOffset) {
+    std::string record(56, '\0');
+    std::memcpy(&record[0], "PK\x06\x06", 4);
+    put64(record, 4, 56 - 12); // what follows this field
+    put16(record, 12, 45);
+    put16(record, 14, 45);
+    put64(record, 24, members);
+    put64(record, 32, members);
+    put64(record, 40, directoryBytes);
+    put64(record, 48, directoryOffset);
+    return record;
+}
+
+std::string emptyEndRecord() {
+    std::string record(kEndRecordBytes, '\0');
+    std::memcpy(&record[0], "PK\x05\x06", 4);
+    return record;
+}
+
+bool writeZip64Trap(const std::string& path, const std::string& zip, uint64_t fileBytes, Zip64Trap trap) {
+    constexpr size_t kRecord64Bytes = 56, kLocatorBytes = 20;
+    const size_t directory = u32(zip, zip.size() - kEndRecordBytes + 16);
+    const size_t directoryBytes = zip.size() - kEndRecordBytes - directory;
+    const std::string comment(trap == Zip64Trap::HiddenLocator ? 65535 : trap == Zip64Trap::EarlyEndRecord ? 65514 : 0,
+                              '.');
+    const size_t tailBytes = kRecord64Bytes + kLocatorBytes + (trap == Zip64Trap::EarlyEndRecord ? kEndRecordBytes : 0);
+    const uint64_t endBytes = directoryBytes + tailBytes + kEndRecordBytes + comment.size();
+    if (fileBytes < directory + endBytes)
+        return false;
+    // The directory moves to the file's end; the zip64 end record comes right after it and
+    // claims all from the members' end to itself.
+    const uint64_t movedDirectory = fileBytes - endBytes;
+    const uint64_t record64 = movedDirectory + directoryBytes;
+    const uint64_t claimed = record64 - directory;
+    std::string tail = zip64EndRecord(claimed / 46, claimed, directory) + zip64Locator(record64);
+    if (trap == Zip64Trap::EarlyEndRecord)
+        tail += emptyEndRecord();
+    std::string end = withTail(zip, tail, comment).substr(directory);
+    const size_t endRecord = end.size() - comment.size() - kEndRecordBytes;
+    put32(end, endRecord + 16, static_cast<uint32_t>(movedDirectory));
+    if (trap == Zip64Trap::Zip64Claim) { // the end record defers to the zip64 one
+        put16(end, endRecord + 8, 0xFFFF);
+        put16(end, endRecord + 10, 0xFFFF);
+        put32(end, endRecord + 12, 0xFFFFFFFF);
+        put32(end, endRecord + 16, 0xFFFFFFFF);
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = pwrite(fd, zip.data(), directory, 0) == static_cast<ssize_t>(directory) &&
+                         pwrite(fd, end.data(), end.size(), static_cast<off_t>(movedDirectory)) ==
+                             static_cast<ssize_t>(end.size()) &&
+                         ftruncate(fd, static_cast<off_t>(fileBytes)) == 0;
+    return close(fd) == 0 && written;
 }
 
 } // namespace testsupport

@@ -54,4 +54,32 @@ std::string withEndRecords(const std::string& zip, size_t extra);
 // Raw deflate data of `bytes` zero bytes (about a thousandth of that).
 std::string deflatedZeros(size_t bytes);
 
+// The tail of an archive, where libzip looks for its end record. `directoryTail` appended to
+// the comment of the directory's last member, so that it ends the directory right before the
+// end record, and `comment` as the archive's comment after the end record; the archive stays
+// consistent. With a zip64 locator as the directory's tail, the locator is hidden 20 bytes
+// before the end record; an end record of its own there lies comment.size() + 44 bytes from
+// the archive's end.
+std::string withTail(const std::string& zip, const std::string& directoryTail, const std::string& comment);
+// A zip64 locator (20 bytes) pointing at a zip64 end record at that offset.
+std::string zip64Locator(uint64_t endRecordOffset);
+// A zip64 end record (56 bytes) claiming a directory of that many members and bytes at that
+// offset.
+std::string zip64EndRecord(uint64_t members, uint64_t directoryBytes, uint64_t directoryOffset);
+// An end record (22 bytes, no comment) for an empty directory at offset 0: its fields pass
+// any reader's first look.
+std::string emptyEndRecord();
+
+// Archives of gigabytes on about a megabyte of disk (sparse files), each holding a zip64 end
+// record that claims a directory of nearly the whole file, that is one member for every 46
+// bytes: a reader that believes it allocates for millions of members before it reads one.
+// The small archive's members come first, then a hole, then its directory and end record.
+enum class Zip64Trap {
+    HiddenLocator,  // the locator just before the end record, behind a 65,535-byte comment
+    EarlyEndRecord, // a second end record, with the locator before it, 65,558 bytes from the end
+    Zip64Claim,     // a plain zip64 archive: locator before the end record, no comment
+};
+// Writes the archive of `fileBytes` bytes at path; false when it cannot.
+bool writeZip64Trap(const std::string& path, const std::string& zip, uint64_t fileBytes, Zip64Trap trap);
+
 } // namespace testsupport

@@ -1,6 +1,6 @@
 #include "TestDevices.h"
 
-#include "media/LibzipArchive.h"
+#include "media/JudgedArchive.h"
 #include "media/MediaCheck.h"
 
 #include <GL/gl.h>
@@ -35,7 +35,7 @@ IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia, cor
     // As the game mounts it: checked, then served through the game's own archive.
     if (mountMedia) {
         MediaCheck media(mediaPath("media.zip"), mediaPath("sfx"));
-        if (!media.run() || !LibzipArchive::mount(media, device->getFileSystem()))
+        if (!media.run() || !JudgedArchive::mount(media, device->getFileSystem()))
             ADD_FAILURE() << "cannot mount the generated media: " << media.problem();
     }
     ITimer* timer = device->getTimer();

@@ -2,7 +2,7 @@
 // fixture archives packed in each test.
 #include "DamagedArchives.h"
 #include "media/GameAssets.h"
-#include "media/LibzipArchive.h"
+#include "media/JudgedArchive.h"
 #include "media/MediaCheck.h"
 #include "media/MediaManifest.h"
 #include "platform/QuitSignals.h"
@@ -344,71 +344,85 @@ TEST_F(MediaCheckTest, AMemberThatDoesNotDecompressIsCaught) {
 }
 
 // The game's archive finds names as the engine's own did (case and folders ignored), serves
-// only what the check judged, and nothing that changed since.
+// only what the check judged, and serves it from the bytes judged: whatever becomes of
+// media.zip after the check, replaced, rewritten in place, cut short, zeroed or deleted, every
+// member is served as it was judged and nothing is said.
 TEST_F(MediaCheckTest, TheMountedArchiveServesOnlyWhatWasJudgedAsItWasJudged) {
-    // Not judged, and between a.b3d and the rest, so reading a.b3d again goes to the file
-    // rather than to what stdio holds of it.
     ZipMembers packedMembers = members;
-    std::srand(1);
-    std::string padding(16 * 1024, '\0');
-    for (char& c : padding)
-        c = static_cast<char>(std::rand() % 256);
-    packedMembers["b0-padding.bin"] = padding;
+    packedMembers["b0-padding.bin"] = "not judged";
     spit(archive(), packed(packedMembers));
-    MediaCheck media = check();
-    ASSERT_TRUE(media.run()) << media.problem();
-    irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
-    ASSERT_NE(device, nullptr);
-    irr::io::IFileSystem* files = device->getFileSystem();
-    ASSERT_TRUE(LibzipArchive::mount(media, files));
-    EXPECT_FALSE(LibzipArchive::mount(media, files)) << "the judged archive is mounted once";
+    ZipMembers changed = packedMembers;
+    changed["a.b3d"] = std::string(3000, 'b');
+    const std::string changedZip = packed(changed);
 
     const struct {
         const char* asked;
         const char* member; // null: not served
-    } cases[] = {
+    } lookups[] = {
         {"a.b3d", "a.b3d"},     {"A.B3D", "a.b3d"},           {"media/b.png", "b.png"},
         {"x\\C.xml", "c.xml"}, {"b0-padding.bin", nullptr}, {"manifest.txt", nullptr},
     };
-    const auto served = [&files](const char* name) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+    } afterTheCheck[] = {
+        {"unchanged", [](const fs::path&) {}},
+        {"replaced", [&changedZip](const fs::path& a) {
+             fs::remove(a);
+             spit(a, changedZip);
+         }},
+        {"rewritten in place", [&changedZip](const fs::path& a) { spit(a, changedZip); }},
+        {"truncated", [](const fs::path& a) { fs::resize_file(a, 100); }},
+        {"zeroed", [](const fs::path& a) { spit(a, std::string(fs::file_size(a), '\0')); }},
+        {"deleted", [](const fs::path& a) { fs::remove(a); }},
+    };
+    const auto served = [](irr::io::IFileSystem* files, const char* name) {
         irr::io::IReadFile* file = files->createAndOpenFile(name);
         if (!file)
             return std::string("(not served)");
         std::string bytes(static_cast<size_t>(file->getSize()), '\0');
-        file->read(&bytes[0], static_cast<irr::u32>(bytes.size()));
+        EXPECT_EQ(file->read(&bytes[0], static_cast<irr::u32>(bytes.size())), static_cast<irr::s32>(bytes.size()));
         EXPECT_EQ(file->getFileName(), irr::io::path(ZipDirectory::lookupKey(name).c_str()))
             << "the engine's caches know it by this name";
         file->drop();
         return bytes;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.asked);
-        EXPECT_EQ(files->existFile(c.asked), c.member != nullptr);
-        EXPECT_EQ(served(c.asked), c.member ? members[c.member] : "(not served)");
+    for (const auto& change : afterTheCheck) {
+        SCOPED_TRACE(change.name);
+        spit(archive(), packed(packedMembers));
+        MediaCheck media = check();
+        ASSERT_TRUE(media.run()) << media.problem();
+        change.change(archive());
+        irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+        ASSERT_NE(device, nullptr);
+        irr::io::IFileSystem* files = device->getFileSystem();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(JudgedArchive::mount(media, files));
+        EXPECT_FALSE(JudgedArchive::mount(media, files)) << "the judged archive is mounted once";
+        for (const auto& lookup : lookups) {
+            SCOPED_TRACE(lookup.asked);
+            EXPECT_EQ(files->existFile(lookup.asked), lookup.member != nullptr);
+            EXPECT_EQ(served(files, lookup.asked), lookup.member ? members[lookup.member] : "(not served)");
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        device->drop();
     }
+}
 
-    // Replaced while the game runs: the open archive still reads the file it judged.
-    ZipMembers changed = packedMembers;
-    changed["a.b3d"] = std::string(3000, 'b');
-    const std::string changedZip = packed(changed);
-    fs::remove(archive());
-    spit(archive(), changedZip);
-    EXPECT_EQ(served("a.b3d"), members["a.b3d"]);
-    device->drop();
-
-    // Rewritten in place: what it reads now is not what was judged, and is not served.
-    spit(archive(), packed(packedMembers));
-    MediaCheck again = check();
-    ASSERT_TRUE(again.run()) << again.problem();
-    device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
-    files = device->getFileSystem();
-    ASSERT_TRUE(LibzipArchive::mount(again, files));
-    spit(archive(), changedZip);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(served("a.b3d"), "(not served)");
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.rfind("Gorvane: media.zip changed while the game ran: a.b3d ", 0), 0u) << said;
-    device->drop();
+// A member opened from the archive holds its own bytes: it may outlive the archive.
+TEST_F(MediaCheckTest, AnOpenedMemberOutlivesTheArchive) {
+    MediaCheck media = check();
+    ASSERT_TRUE(media.run()) << media.problem();
+    irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(JudgedArchive::mount(media, device->getFileSystem()));
+    irr::io::IReadFile* file = device->getFileSystem()->createAndOpenFile("c.xml");
+    ASSERT_NE(file, nullptr);
+    device->drop(); // and with it the archive
+    std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+    EXPECT_EQ(file->read(&bytes[0], static_cast<irr::u32>(bytes.size())), static_cast<irr::s32>(bytes.size()));
+    EXPECT_EQ(bytes, members["c.xml"]);
+    file->drop();
 }
 
 // Archives made so that two zip parsers would read them differently. Each is refused with
@@ -437,13 +451,13 @@ TEST_P(TwoParsersTest, RefusedInOneLineOrServedFromTheJudgedBytes) {
     if (GetParam().problem) {
         EXPECT_FALSE(passed);
         EXPECT_EQ(media.problem(), archive() + " is damaged: " + GetParam().problem + "; run ./play.sh to regenerate it.");
-        EXPECT_EQ(media.takeArchive(), nullptr);
+        EXPECT_TRUE(media.takeJudged().empty());
     } else {
         ASSERT_TRUE(passed) << media.problem();
         irr::IrrlichtDevice* device = testsupport::createTestDevice(irr::video::EDT_NULL, false);
         ASSERT_NE(device, nullptr);
         irr::io::IFileSystem* files = device->getFileSystem();
-        ASSERT_TRUE(LibzipArchive::mount(media, files));
+        ASSERT_TRUE(JudgedArchive::mount(media, files));
         for (const char* name : {"a.b3d", "b.png", "c.xml"}) {
             SCOPED_TRACE(name);
             irr::io::IReadFile* file = files->createAndOpenFile(name);
