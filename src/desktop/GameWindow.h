@@ -44,6 +44,21 @@ public:
     irr::core::dimension2d<irr::u32> size() const;
     // Where the window's top-left pixel lies on the screen now.
     irr::core::position2d<irr::s32> screenPosition() const;
+    // The rectangle it covers on the screen now.
+    irr::core::rect<irr::s32> screenArea() const;
+    // The monitor's rectangle it is meant to cover.
+    const irr::core::rect<irr::s32>& monitor() const { return monitor_; }
+    // The X server is Xwayland: a Wayland compositor owns the pointer and the outputs.
+    bool onXwayland() const { return xwayland_; }
+
+    // A window manager runs and has taken the full-screen state (it stays in _NET_WM_STATE).
+    bool fullScreenHonoured() const;
+    // Asks the window manager again for full screen: the state removed, then added (EWMH
+    // client messages), which makes it place the window anew.
+    void askFullScreenAgain();
+    // After the screen changed, with no window manager to do it: covers the monitor now under
+    // the window's middle (else the one the start would choose). True when it moved or resized.
+    bool followScreen();
 
     // A RandR monitor: its rectangle on the screen, and whether it is the primary one.
     struct Monitor {
@@ -67,9 +82,12 @@ public:
     static void reportDisplayLoss(ErrorReport* report);
 
 private:
-    GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap);
+    GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap,
+               const irr::core::rect<irr::s32>& monitor, bool xwayland);
 
     _XDisplay* display_;
     unsigned long window_;
     unsigned long colormap_;
+    irr::core::rect<irr::s32> monitor_;
+    bool xwayland_;
 };

@@ -162,14 +162,37 @@ public:
             return "(not seen mapped)";
         return seen->second.classChangedAfterMap ? "(set after the map)" : seen->second.classAtMap;
     }
+    // The window's _NET_WM_BYPASS_COMPOSITOR at its map; -1 when unset or not seen mapped.
+    long bypassCompositorAtMap(unsigned long window) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto seen = windows_.find(window);
+        return seen == windows_.end() || !seen->second.mapped ? -1 : seen->second.bypassAtMap;
+    }
 
 private:
     struct Seen {
         bool mapped = false;
         std::string classAtMap;
         bool classChangedAfterMap = false;
+        long bypassAtMap = -1;
     };
     static int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+    // A single CARDINAL property's value; -1 when unset.
+    long cardinal(unsigned long window, const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 1)
+            value = reinterpret_cast<long*>(data)[0];
+        if (data)
+            XFree(data);
+        return value;
+    }
 
     void watch() {
         const Atom wmClass = XInternAtom(display_, "WM_CLASS", False);
@@ -192,6 +215,7 @@ private:
                         XFree(hint.res_name);
                         XFree(hint.res_class);
                     }
+                    seen.bypassAtMap = cardinal(event.xmap.window, "_NET_WM_BYPASS_COMPOSITOR");
                 } else if (event.type == PropertyNotify && event.xproperty.atom == wmClass &&
                            windows_.count(event.xproperty.window) && windows_[event.xproperty.window].mapped) {
                     windows_[event.xproperty.window].classChangedAfterMap = true;
@@ -304,7 +328,8 @@ TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
 // From launch to the first frame, screenshots 50 ms apart: each shows the desktop as it was,
 // the black window over the whole screen, or a whole frame (the picture to its edges between
 // black bars); never a decorated, clipped or uncleared frame. WM_CLASS is on the window when
-// it is mapped, so rules that match at map time find it.
+// it is mapped, so rules that match at map time find it, and so is the wish to bypass the
+// compositor.
 TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     std::unique_ptr<WindowManager> manager;
     if (GetParam().windowManager) {
@@ -365,6 +390,7 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     const XWindow window = game.findWindow(kStartSeconds);
     ASSERT_TRUE(window.valid());
     EXPECT_EQ(watch.classAtMap(window.id()), "gorvane/Gorvane");
+    EXPECT_EQ(watch.bypassCompositorAtMap(window.id()), 1) << "compositors are not asked to stand aside";
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
 }

@@ -452,11 +452,15 @@ void stopBackground(pid_t pid) {
     }
 }
 
-OtherWindow::OtherWindow() {
+OtherWindow::OtherWindow(const std::string& size) {
     heldDisplay();
     static int count = 0;
     const std::string title = "Other window " + std::to_string(getpid()) + "-" + std::to_string(++count);
-    pid_ = startBackground({"xmessage", "-title", title, "-name", "otherwindow", "Another window"});
+    std::vector<std::string> argv = {"xmessage", "-title", title, "-name", "otherwindow"};
+    if (!size.empty())
+        argv.insert(argv.end(), {"-geometry", size});
+    argv.push_back("Another window");
+    pid_ = startBackground(argv);
     if (pid_ > 0)
         window_ = XWindow::find("^" + title + "$", 10.0);
 }

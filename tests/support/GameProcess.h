@@ -129,7 +129,9 @@ std::string unusedDisplay();
 // A second client window that can take the focus away from the game.
 class OtherWindow {
 public:
-    OtherWindow();  // starts xmessage with a unique title and waits for its window
+    // Starts xmessage with a unique title and waits for its window; size: its WIDTHxHEIGHT,
+    // empty for xmessage's own.
+    explicit OtherWindow(const std::string& size = "");
     ~OtherWindow(); // closes it
     OtherWindow(const OtherWindow&) = delete;
     OtherWindow& operator=(const OtherWindow&) = delete;
