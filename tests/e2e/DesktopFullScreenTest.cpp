@@ -1,10 +1,11 @@
-// The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager and under
-// openbox: the window covers the screen without changing its mode, is named to the desktop
+// The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager, under
+// openbox and under mutter (X11, compositing): the window covers the screen without changing its mode, is named to the desktop
 // (WM_CLASS, _NET_WM_PID, _NET_WM_ICON) before it is mapped, shows the desktop, then black,
 // then whole frames from the start, shows the title without the test focusing it, starts a
 // game on a click in the middle and ends with status 0 after Escape twice. On llvmpipe the
 // scaled picture is shown through shared memory.
 #include "GameProcess.h"
+#include "Mutter.h"
 #include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -232,12 +234,20 @@ private:
     std::map<unsigned long, Seen> windows_;
 };
 
+enum class Manager { Absent, Openbox, Mutter };
+
 struct Desktop {
     const char* name;
-    bool windowManager;
+    Manager manager;
 };
 
 void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+
+// The desktop's window manager, running for as long as this lives.
+struct RunningManager {
+    std::unique_ptr<WindowManager> openbox;
+    std::unique_ptr<testsupport::Mutter> mutter;
+};
 
 class DesktopFullScreenTest : public ::testing::TestWithParam<Desktop> {
 protected:
@@ -265,16 +275,31 @@ protected:
         ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
     }
 
+    // Starts the parameter's window manager, if any.
+    void startManager(RunningManager* manager) {
+        switch (GetParam().manager) {
+        case Manager::Absent: break;
+        case Manager::Openbox:
+            manager->openbox = std::make_unique<WindowManager>();
+            ASSERT_TRUE(manager->openbox->running()) << "openbox did not start";
+            break;
+        case Manager::Mutter:
+            if (!testsupport::Mutter::installed())
+                GTEST_SKIP() << "mutter is not installed (scripts/install-deps.sh installs it)";
+            manager->mutter = std::make_unique<testsupport::Mutter>();
+            ASSERT_TRUE(manager->mutter->running()) << "mutter did not start";
+            break;
+        }
+    }
+
     XWindow window;
 };
 
 TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
-    const Desktop& desktop = GetParam();
-    std::unique_ptr<WindowManager> manager;
-    if (desktop.windowManager) {
-        manager = std::make_unique<WindowManager>();
-        ASSERT_TRUE(manager->running()) << "openbox did not start";
-    }
+    RunningManager manager;
+    startManager(&manager);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     GameProcess game;
     startCoveringTheScreen(game);
     if (HasFatalFailure())
@@ -331,11 +356,10 @@ TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
 // it is mapped, so rules that match at map time find it, and so is the wish to bypass the
 // compositor.
 TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
-    std::unique_ptr<WindowManager> manager;
-    if (GetParam().windowManager) {
-        manager = std::make_unique<WindowManager>();
-        ASSERT_TRUE(manager->running()) << "openbox did not start";
-    }
+    RunningManager manager;
+    startManager(&manager);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     GameProcess game;
     const Screenshot desktop = game.screenshot("desktop.png");
     ASSERT_TRUE(desktop.valid());
@@ -385,6 +409,8 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
         std::this_thread::sleep_until(next);
     }
     EXPECT_TRUE(whole) << "no whole frame after " << captures << " captures";
+    std::printf("%s start: %d captures, %d desktop, %d black, then a whole frame\n", GetParam().name, captures,
+                desktops, blacks);
     EXPECT_GT(desktops, 0) << "not one capture before the window showed";
 
     const XWindow window = game.findWindow(kStartSeconds);
@@ -396,7 +422,8 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFullScreenTest,
-                         ::testing::Values(Desktop{"NoWindowManager", false}, Desktop{"Openbox", true}),
+                         ::testing::Values(Desktop{"NoWindowManager", Manager::Absent},
+                                           Desktop{"Openbox", Manager::Openbox}, Desktop{"Mutter", Manager::Mutter}),
                          [](const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; });
 
 // The 1024x768 picture shown at 1440x1080 in the middle, black bars left and right.
