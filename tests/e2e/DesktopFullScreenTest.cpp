@@ -361,7 +361,7 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     if (HasFatalFailure() || IsSkipped())
         return;
     GameProcess game;
-    const Screenshot desktop = game.screenshot("desktop.png");
+    const Screenshot desktop = testsupport::grabScreen(game.path("desktop.png"));
     ASSERT_TRUE(desktop.valid());
     constexpr int kStep = 8; // sampled pixels, both ways
     const auto sampled = [](const std::function<bool(int, int)>& test) {
@@ -396,7 +396,9 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     bool whole = false;
     while (!whole && std::chrono::steady_clock::now() < deadline && game.running()) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        const Screenshot shot = game.screenshot("start-" + std::to_string(captures++) + ".png");
+        // Read straight from the server: an import takes most of a second, longer than a
+        // compositor's open animation.
+        const Screenshot shot = testsupport::grabScreen(game.path("start-" + std::to_string(captures++) + ".png"));
         ASSERT_TRUE(shot.valid());
         if (isDesktop(shot))
             ++desktops;
@@ -405,7 +407,8 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
         else if (isWholeFrame(shot))
             whole = true;
         else
-            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << shot.path();
+            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << shot.path()
+                          << (shot.write() ? "" : " (not written)");
         std::this_thread::sleep_until(next);
     }
     EXPECT_TRUE(whole) << "no whole frame after " << captures << " captures";
