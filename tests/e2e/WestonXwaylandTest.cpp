@@ -110,9 +110,19 @@ bool onPanelClock(int x, int y) { return y < 32 && x >= kScreenWidth - 240; }
 TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
     ASSERT_TRUE(WestonDesktop::moveHostPointer(kPointerX, kPointerY));
     GameProcess game;
-    const std::string desktopPath = game.path("desktop.png");
-    ASSERT_TRUE(WestonDesktop::hostScreenshot(desktopPath));
-    const Screenshot desktop(desktopPath);
+    // The desktop once Weston has drawn its pointer at the new place: two grabs agree.
+    Screenshot desktop = WestonDesktop::grabHost(game.path("desktop.png"));
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Screenshot again = WestonDesktop::grabHost(game.path("desktop.png"));
+        bool same = again.valid();
+        for (int y = 0; same && y < kScreenHeight; y += 8)
+            for (int x = 0; same && x < kScreenWidth; x += 8)
+                same = again.pixel(x, y) == desktop.pixel(x, y);
+        desktop = again;
+        if (same)
+            break;
+    }
     ASSERT_TRUE(desktop.valid());
     const auto isDesktop = [&desktop](const Screenshot& shot) {
         for (int y = 0; y < kScreenHeight; y += 8)
@@ -130,21 +140,20 @@ TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
     int captures = 0, desktops = 0, blacks = 0, wholes = 0;
     while (Clock::now() < std::min(deadline, watchEnd) && game.running()) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        const std::string path = game.path("start-" + std::to_string(captures++) + ".png");
-        ASSERT_TRUE(WestonDesktop::hostScreenshot(path));
-        const Screenshot shot(path);
+        const Screenshot shot = WestonDesktop::grabHost(game.path("start-" + std::to_string(captures++) + ".png"));
         ASSERT_TRUE(shot.valid());
+        const std::string& path = shot.path();
         if (isWholeFrame(shot)) {
             if (wholes++ == 0)
                 watchEnd = Clock::now() + seconds(kWatchAfterFirstFrameSeconds);
         } else if (wholes > 0) {
-            ADD_FAILURE() << "after the first whole frame, one that is not: " << path;
+            ADD_FAILURE() << "after the first whole frame, one that is not: " << path << (shot.write() ? "" : " (not written)");
         } else if (isDesktop(shot)) {
             ++desktops;
         } else if (isAllBlack(shot)) {
             ++blacks;
         } else {
-            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << path;
+            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << path << (shot.write() ? "" : " (not written)");
         }
         std::this_thread::sleep_until(next);
     }

@@ -287,9 +287,9 @@ Screenshot takeScreenshot(const std::string& pngPath) {
     return Screenshot(pngPath);
 }
 
-Screenshot grabScreen(const std::string& pngPath) {
+Screenshot grabScreen(const std::string& pngPath, Display* from) {
     Screenshot shot;
-    Display* display = heldDisplay();
+    Display* display = from ? from : heldDisplay();
     if (!display)
         return shot;
     Window root = DefaultRootWindow(display), rootReturn = 0;

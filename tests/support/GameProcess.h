@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    friend Screenshot grabScreen(const std::string& pngPath);
+    friend Screenshot grabScreen(const std::string& pngPath, _XDisplay* from);
     std::string path_;
     int width_ = 0;
     int height_ = 0;
@@ -122,7 +122,8 @@ Screenshot takeScreenshot(const std::string& pngPath);
 // The whole screen read straight from the X server through this process's connection, some
 // tens of times faster than takeScreenshot (a 1920x1080 import takes most of a second): for
 // polls that must not miss a short moment. Nothing is written until write() is called.
-Screenshot grabScreen(const std::string& pngPath);
+// from: another connection to read the screen of (its root window); null: $DISPLAY's.
+Screenshot grabScreen(const std::string& pngPath, _XDisplay* from = nullptr);
 // True when the pointer currently shows no visible pixel (the window under it hid it).
 // Asks the X server for the cursor image through XFixes; false without a display.
 bool pointerIsHidden();

@@ -24,13 +24,16 @@ pid_t hostServer = -1;
 pid_t weston = -1;
 std::string host;
 std::string runtimeDir;
-Display* held = nullptr; // keeps Xwayland up between the test's clients
+Display* held = nullptr;       // keeps Xwayland up between the test's clients
+Display* hostDisplay = nullptr; // reads the host's screen
 
 // Registered before any connection of the tests to Xwayland, so it runs after they closed.
 void stopAll() {
     if (held)
         XCloseDisplay(held);
-    held = nullptr;
+    if (hostDisplay)
+        XCloseDisplay(hostDisplay);
+    held = hostDisplay = nullptr;
     stopBackground(weston); // its process group holds Xwayland and the shell's clients
     stopBackground(hostServer);
     weston = hostServer = -1;
@@ -102,14 +105,14 @@ bool WestonDesktop::start(int width, int height, std::string* problem) {
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     // Weston fades its output in after the start (through a red tint with its software
     // renderer): the desktop is ready once two screenshots a second apart agree.
-    const std::string shotPath = runtimeDir + "/settle.png";
+    const std::string shotPath = runtimeDir + "/settle.png"; // written only on request
     Screenshot last;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!hostScreenshot(shotPath)) {
+        const Screenshot shot = grabHost(shotPath);
+        if (!shot.valid()) {
             *problem = "no screenshot of the host display";
             return false;
         }
-        const Screenshot shot(shotPath);
         bool same = last.valid() && shot.valid();
         for (int y = 0; same && y < shot.height(); y += 8)
             for (int x = 0; same && x < shot.width(); x += 8)
@@ -128,8 +131,10 @@ bool WestonDesktop::moveHostPointer(int x, int y) {
         .ok();
 }
 
-bool WestonDesktop::hostScreenshot(const std::string& pngPath) {
-    return runCommand({"env", "DISPLAY=" + host, "import", "-window", "root", pngPath}, 20.0).ok();
+Screenshot WestonDesktop::grabHost(const std::string& pngPath) {
+    if (!hostDisplay)
+        hostDisplay = XOpenDisplay(host.c_str());
+    return hostDisplay ? grabScreen(pngPath, hostDisplay) : Screenshot();
 }
 
 } // namespace testsupport

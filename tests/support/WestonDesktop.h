@@ -4,6 +4,8 @@
 // pointed at the Xwayland display (so the game, xdotool and the test's own connections use
 // it); the host Xvfb shows Weston's output, and a pointer moved there is moved by Weston,
 // as the compositor moves the real pointer: what pointer barriers cannot hold.
+#include "GameProcess.h"
+
 #include <string>
 
 namespace testsupport {
@@ -20,8 +22,9 @@ public:
     // The pointer moved on the host display, over Weston's output: Weston moves its pointer
     // and tells Xwayland. Absolute, in output pixels.
     static bool moveHostPointer(int x, int y);
-    // A screenshot of Weston's output as the host shows it (PNG), Weston's pointer included.
-    static bool hostScreenshot(const std::string& pngPath);
+    // Weston's output as the host shows it, Weston's pointer included, read straight from the
+    // host server (grabScreen): written to pngPath only on request.
+    static Screenshot grabHost(const std::string& pngPath);
 };
 
 } // namespace testsupport
