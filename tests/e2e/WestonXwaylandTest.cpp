@@ -76,32 +76,35 @@ protected:
 bool WestonXwaylandTest::started = false;
 std::string WestonXwaylandTest::problem;
 
-// Where the host pointer waits during the start: on the left bar. Weston draws its own
-// pointer into the output there until the game's window hides it: the pixels near it are
-// left out of every comparison.
+// Where the host pointer waits during the start: on the left bar.
 constexpr int kPointerX = 100, kPointerY = 900;
-bool nearPointer(int x, int y) { return x >= kPointerX - 8 && x < kPointerX + 64 && y >= kPointerY - 8 && y < kPointerY + 64; }
+// Weston draws its own pointer into the output, wherever its pointer is (until the game's
+// window hides it; Weston may not have seen the host's pointer move yet): the sampled pixels
+// its sprite covers may differ from what each test below expects: a sprite of up to 16x24
+// pixels covers at most 3x4 samples of the 8-pixel grid, and at most one of the bars' columns.
+constexpr int kPointerSamples = 12;
+constexpr int kPointerSamplesOnBars = 4;
 
 // The whole frame on the whole output: black bars to the top row, the picture's edge columns
 // never black.
 bool isWholeFrame(const Screenshot& shot) {
+    int odd = 0;
     for (int y = 0; y < kScreenHeight; y += 8) {
         for (int x : {0, kBar - 1, kScreenWidth - kBar, kScreenWidth - 1})
-            if (!isBlack(shot.pixel(x, y)) && !nearPointer(x, y))
-                return false;
+            odd += isBlack(shot.pixel(x, y)) ? 0 : 1;
         for (int x : {kBar + 1, kScreenWidth - kBar - 2})
             if (isBlack(shot.pixel(x, y)))
                 return false;
     }
-    return true;
+    return odd <= kPointerSamplesOnBars;
 }
 
 bool isAllBlack(const Screenshot& shot) {
+    int odd = 0;
     for (int y = 0; y < kScreenHeight; y += 8)
         for (int x = 0; x < kScreenWidth; x += 8)
-            if (!isBlack(shot.pixel(x, y)) && !nearPointer(x, y))
-                return false;
-    return true;
+            odd += isBlack(shot.pixel(x, y)) ? 0 : 1;
+    return odd <= kPointerSamples;
 }
 
 // The clock on the right of Weston's panel may turn a minute meanwhile.
@@ -124,12 +127,14 @@ TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
             break;
     }
     ASSERT_TRUE(desktop.valid());
+    // Weston's pointer may be drawn in the desktop and elsewhere in a later capture: twice
+    // its samples may differ.
     const auto isDesktop = [&desktop](const Screenshot& shot) {
+        int odd = 0;
         for (int y = 0; y < kScreenHeight; y += 8)
             for (int x = 0; x < kScreenWidth; x += 8)
-                if (!(shot.pixel(x, y) == desktop.pixel(x, y)) && !nearPointer(x, y) && !onPanelClock(x, y))
-                    return false;
-        return true;
+                odd += shot.pixel(x, y) == desktop.pixel(x, y) || onPanelClock(x, y) ? 0 : 1;
+        return odd <= 2 * kPointerSamples;
     };
 
     ASSERT_TRUE(game.start());
