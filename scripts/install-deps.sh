@@ -14,6 +14,7 @@ packages=(
   libgtest-dev
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxrender-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
   xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
+  weston xwayland mutter dbus-daemon
   valgrind
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file lintian

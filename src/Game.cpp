@@ -3,7 +3,10 @@
 #include "desktop/GameWindow.h"
 #include "platform/HighScoreFile.h"
 #include "desktop/InputWait.h"
+#include "desktop/PlacementCheck.h"
 #include "desktop/PointerFence.h"
+#include "desktop/PointerGrab.h"
+#include "desktop/ScreenWatch.h"
 #include "platform/QuitSignals.h"
 #include "desktop/WindowFocus.h"
 #include "RoomGeometry.h"
@@ -93,6 +96,9 @@ Game::~Game() {
     releaseCanvas(floorCanvas);
     delete picture;
     delete fence_;
+    delete grab_;
+    delete placement_;
+    delete screens_;
     delete focus_;
 }
 
@@ -100,8 +106,15 @@ void Game::playIn(GameWindow* window) {
     window_ = window;
     delete focus_;
     delete fence_;
+    delete grab_;
+    delete placement_;
+    delete screens_;
     focus_ = new WindowFocus(window->display(), window->window());
-    fence_ = new PointerFence(window->display(), window->window());
+    // Under Xwayland barriers hold only motion made inside the X server, not the real pointer.
+    fence_ = window->onXwayland() ? nullptr : new PointerFence(window->display(), window->window());
+    grab_ = window->onXwayland() ? new PointerGrab(window->display(), window->window()) : nullptr;
+    placement_ = new PlacementCheck(window);
+    screens_ = new ScreenWatch();
     picture->fitTo(window);
 }
 
@@ -115,15 +128,25 @@ bool Game::windowIsActive() const {
 }
 
 void Game::fencePointer(bool active) {
-    if (!fence_)
-        return;
     if (!active) {
-        fence_->release();
+        if (fence_)
+            fence_->release();
+        if (grab_)
+            grab_->release();
         return;
     }
-    core::rect<s32> shown = picture->fit().shown();
-    shown += window_->screenPosition();
-    fence_->keep(shown);
+    const core::rect<s32> shown = picture->fit().shown(); // in the window's pixels
+    if (fence_)
+        fence_->keep(shown + window_->screenPosition());
+    if (grab_)
+        grab_->keep(shown);
+}
+
+void Game::keepPlace() {
+    if (placement_)
+        placement_->check();
+    if (screens_ && screens_->changed())
+        window_->followScreen();
 }
 
 // ---------------------------------------------------------------------------
@@ -224,6 +247,7 @@ bool Game::runOnce() {
     const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // unsigned: survives the wrap
     if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs) {
         processed = true;
+        keepPlace();
         fencePointer(windowWasActive);
         frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 class GameWindow;
+class PlacementCheck;
 class PointerFence;
+class PointerGrab;
+class ScreenWatch;
 class WindowFocus;
 
 // The one object that runs the game: the main loop, the three screens (title, playing,
@@ -112,12 +115,21 @@ protected:
     virtual bool windowIsActive() const;
 
 private:
-    // The pointer fence follows the picture on the screen while the window is active.
+    // The pointer's fence (or grab) follows the picture on the screen while the window is
+    // active.
     void fencePointer(bool active);
+    // The window's place: asked again where a window manager put it elsewhere, and moved to
+    // follow a screen change where none runs.
+    void keepPlace();
 
-    GameWindow* window_ = nullptr;  // borrowed; null: the engine's own window
-    WindowFocus* focus_ = nullptr;  // owned; made with the window
-    PointerFence* fence_ = nullptr; // owned; made with the window
+    GameWindow* window_ = nullptr;        // borrowed; null: the engine's own window
+    WindowFocus* focus_ = nullptr;        // owned; made with the window
+    // The pointer is kept on the picture by barriers, or under Xwayland by a grab: one of the
+    // two is made with the window.
+    PointerFence* fence_ = nullptr;       // owned
+    PointerGrab* grab_ = nullptr;         // owned
+    PlacementCheck* placement_ = nullptr; // owned; made with the window
+    ScreenWatch* screens_ = nullptr;      // owned; made with the window
 
     void releaseCanvas(irr::video::ITexture*& canvas);
     void paintCanvas(irr::video::ITexture*& canvas, const char* name, const char* picture,

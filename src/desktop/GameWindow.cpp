@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
 using namespace irr;
 
@@ -114,21 +115,66 @@ std::vector<GameWindow::Monitor> randrMonitors(Display* display, Window root) {
     return monitors;
 }
 
-core::rect<s32> monitorToCover(Display* display, int screen) {
+// The screen's size now: DisplayWidth and DisplayHeight keep the size at connection time
+// unless the connection reads RandR's events, which the engine's does not pass on.
+core::rect<s32> wholeScreen(Display* display, Window root) {
+    Window rootReturn = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
+    return core::rect<s32>(0, 0, static_cast<s32>(width), static_cast<s32>(height));
+}
+
+// The monitor holding `point`, else the primary, else the first; the pointer's place when
+// no point is given.
+core::rect<s32> monitorToCover(Display* display, int screen, const core::position2d<s32>* point = nullptr) {
     const Window root = RootWindow(display, screen);
     Window rootReturn = 0, child = 0;
     int x = -1, y = -1, windowX = 0, windowY = 0;
     unsigned int buttons = 0;
     // False when the pointer is on another screen: then no monitor holds it.
-    if (!XQueryPointer(display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons))
+    if (!point && !XQueryPointer(display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons))
         x = y = -1;
-    const core::rect<s32> whole(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
-    return GameWindow::chooseMonitor(randrMonitors(display, root), core::position2d<s32>(x, y), whole);
+    const core::position2d<s32> at = point ? *point : core::position2d<s32>(x, y);
+    return GameWindow::chooseMonitor(randrMonitors(display, root), at, wholeScreen(display, root));
+}
+
+// Xwayland 23.1 and later announce themselves with an extension; earlier ones only by the
+// names of their RandR outputs.
+bool isXwayland(Display* display) {
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase))
+        return true;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    bool found = false;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    for (int i = 0; resources && i < resources->noutput && !found; ++i)
+        if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
+            found = std::strncmp(output->name, "XWAYLAND", 8) == 0;
+            XRRFreeOutputInfo(output);
+        }
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return found;
+}
+
+// The window manager's hint of where the window wants to be.
+void setPlace(Display* display, Window window, const core::rect<s32>& monitor) {
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = USPosition | USSize;
+        hints->x = monitor.UpperLeftCorner.X;
+        hints->y = monitor.UpperLeftCorner.Y;
+        hints->width = monitor.getWidth();
+        hints->height = monitor.getHeight();
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
 }
 
 // What the desktop reads when the window is mapped: class, process, close protocol, the
-// full-screen state (EWMH: a property set before mapping is the initial state) and where
-// it asked to be.
+// full-screen state (EWMH: a property set before mapping is the initial state), the wish to
+// bypass the compositor and where it asked to be.
 void describeToDesktop(Display* display, Window window, const core::rect<s32>& monitor) {
     XClassHint classHint;
     char instance[] = "gorvane";
@@ -158,16 +204,12 @@ void describeToDesktop(Display* display, Window window, const core::rect<s32>& m
     const long fullScreen = static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN"));
     XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+    // Compositors then show the window unredirected: no open animation, no composited frames.
+    const long bypassCompositor = 1;
+    XChangeProperty(display, window, atom(display, "_NET_WM_BYPASS_COMPOSITOR"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&bypassCompositor), 1);
 
-    if (XSizeHints* hints = XAllocSizeHints()) {
-        hints->flags = USPosition | USSize;
-        hints->x = monitor.UpperLeftCorner.X;
-        hints->y = monitor.UpperLeftCorner.Y;
-        hints->width = monitor.getWidth();
-        hints->height = monitor.getHeight();
-        XSetWMNormalHints(display, window, hints);
-        XFree(hints);
-    }
+    setPlace(display, window, monitor);
 }
 
 // Xlib calls this when the server is gone; it must not return.
@@ -191,8 +233,9 @@ extern "C" Display* XOpenDisplay(const char* name) {
     return real ? real(name) : nullptr;
 }
 
-GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap)
-    : display_(display), window_(window), colormap_(colormap) {}
+GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap, const core::rect<s32>& monitor,
+                       bool xwayland)
+    : display_(display), window_(window), colormap_(colormap), monitor_(monitor), xwayland_(xwayland) {}
 
 GameWindow::~GameWindow() {
     XDestroyWindow(display_, window_);
@@ -238,7 +281,7 @@ GameWindow* GameWindow::open(Renderer renderer, const SIrrlichtCreationParameter
         *problem = "the X server refused the window";
         return nullptr;
     }
-    return new GameWindow(display, window, attributes.colormap);
+    return new GameWindow(display, window, attributes.colormap, monitor, isXwayland(display));
 }
 
 void GameWindow::handTo(SIrrlichtCreationParameters& params) const {
@@ -275,6 +318,61 @@ core::position2d<s32> GameWindow::screenPosition() const {
     Window child = 0;
     XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     return core::position2d<s32>(x, y);
+}
+
+core::rect<s32> GameWindow::screenArea() const {
+    return core::rect<s32>(screenPosition(), core::dimension2d<s32>(size()));
+}
+
+bool GameWindow::fullScreenHonoured() const {
+    if (!windowManagerRuns(display_))
+        return false;
+    const Atom fullScreen = atom(display_, "_NET_WM_STATE_FULLSCREEN");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, window_, atom(display_, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32)
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = static_cast<Atom>(reinterpret_cast<unsigned long*>(data)[i]) == fullScreen;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+void GameWindow::askFullScreenAgain() {
+    const Window root = DefaultRootWindow(display_);
+    for (long action : {0L, 1L}) { // _NET_WM_STATE_REMOVE, then _NET_WM_STATE_ADD
+        XEvent message = {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window_;
+        message.xclient.message_type = atom(display_, "_NET_WM_STATE");
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = action;
+        message.xclient.data.l[1] = static_cast<long>(atom(display_, "_NET_WM_STATE_FULLSCREEN"));
+        message.xclient.data.l[3] = 1; // from an application
+        XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    }
+    XFlush(display_);
+}
+
+bool GameWindow::followScreen() {
+    if (windowManagerRuns(display_))
+        return false;
+    const core::rect<s32> area = screenArea();
+    const core::position2d<s32> middle = area.getCenter();
+    const core::rect<s32> monitor = monitorToCover(display_, DefaultScreen(display_), &middle);
+    if (monitor == area)
+        return false;
+    monitor_ = monitor;
+    XMoveResizeWindow(display_, window_, monitor.UpperLeftCorner.X, monitor.UpperLeftCorner.Y,
+                      static_cast<unsigned>(monitor.getWidth()), static_cast<unsigned>(monitor.getHeight()));
+    setPlace(display_, window_, monitor);
+    XFlush(display_);
+    return true;
 }
 
 core::rect<s32> GameWindow::chooseMonitor(const std::vector<Monitor>& monitors, const core::position2d<s32>& pointer,

@@ -7,9 +7,9 @@ class ErrorReport;
 struct _XDisplay; // Xlib's Display
 
 // The window the player sees: made by the game on one monitor, complete before it is mapped
-// (size and place, black background, WM_CLASS, process id, icons, the close protocol and
-// the full-screen state), then handed to the engine, which draws into it and reads its
-// input through the same display connection.
+// (size and place, black background, WM_CLASS, process id, icons, the close protocol, the
+// full-screen state and the wish to bypass a compositor), then handed to the engine, which
+// draws into it and reads its input through the same display connection.
 //
 // The engine opens its own connection; the game's is passed to it instead (XOpenDisplay is
 // answered with it while the device is made), since the software renderer exposes none and
@@ -44,6 +44,21 @@ public:
     irr::core::dimension2d<irr::u32> size() const;
     // Where the window's top-left pixel lies on the screen now.
     irr::core::position2d<irr::s32> screenPosition() const;
+    // The rectangle it covers on the screen now.
+    irr::core::rect<irr::s32> screenArea() const;
+    // The monitor's rectangle it is meant to cover.
+    const irr::core::rect<irr::s32>& monitor() const { return monitor_; }
+    // The X server is Xwayland: a Wayland compositor owns the pointer and the outputs.
+    bool onXwayland() const { return xwayland_; }
+
+    // A window manager runs and has taken the full-screen state (it stays in _NET_WM_STATE).
+    bool fullScreenHonoured() const;
+    // Asks the window manager again for full screen: the state removed, then added (EWMH
+    // client messages), which makes it place the window anew.
+    void askFullScreenAgain();
+    // After the screen changed, with no window manager to do it: covers the monitor now under
+    // the window's middle (else the one the start would choose). True when it moved or resized.
+    bool followScreen();
 
     // A RandR monitor: its rectangle on the screen, and whether it is the primary one.
     struct Monitor {
@@ -67,9 +82,12 @@ public:
     static void reportDisplayLoss(ErrorReport* report);
 
 private:
-    GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap);
+    GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap,
+               const irr::core::rect<irr::s32>& monitor, bool xwayland);
 
     _XDisplay* display_;
     unsigned long window_;
     unsigned long colormap_;
+    irr::core::rect<irr::s32> monitor_;
+    bool xwayland_;
 };

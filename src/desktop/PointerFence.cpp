@@ -9,6 +9,10 @@ using namespace irr;
 
 namespace {
 
+// The ends of the protocol's 16-bit coordinates.
+constexpr s32 kFarLow = -32768;
+constexpr s32 kFarHigh = 32767;
+
 s32 clamp(s32 value, s32 low, s32 high) { return value < low ? low : value > high ? high : value; }
 
 } // namespace
@@ -41,11 +45,13 @@ void PointerFence::keep(const core::rect<s32>& area) {
             XWarpPointer(display_, None, root, 0, 0, 0, 0, insideX, insideY);
     }
     // The server holds the pointer at left and top, and one pixel short of right and
-    // bottom; each edge runs the whole side, so the corners are closed.
-    const s32 edges[4][4] = {{left, top, left, bottom},
-                             {right, top, right, bottom},
-                             {left, top, right, top},
-                             {left, bottom, right, bottom}};
+    // bottom. Each barrier runs past the picture's corners to the farthest coordinate the
+    // protocol carries: barriers ending at a corner on the screen's edge let one large
+    // diagonal jump slip past it (the server clamps to the screen before it looks at them).
+    const s32 edges[4][4] = {{left, kFarLow, left, kFarHigh},
+                             {right, kFarLow, right, kFarHigh},
+                             {kFarLow, top, kFarHigh, top},
+                             {kFarLow, bottom, kFarHigh, bottom}};
     for (const auto& e : edges)
         if (const PointerBarrier barrier = XFixesCreatePointerBarrier(display_, window_, e[0], e[1], e[2], e[3], 0, 0, nullptr))
             barriers_[count_++] = barrier;

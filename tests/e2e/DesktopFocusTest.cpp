@@ -169,4 +169,39 @@ TEST_F(DesktopFocusTest, ThePointerStaysOnThePictureWhileTheGameHasTheFocus) {
     EXPECT_EQ(x, 0) << "the pointer is still held";
 }
 
+// One jump far past a corner, as a fast flick or a pointer with high acceleration makes it,
+// from near each edge and corner of the picture: the pointer ends on the picture every time.
+TEST_F(DesktopFocusTest, NoJumpHoweverLargeLeavesThePicture) {
+    ASSERT_TRUE(testsupport::moveMouse(kScreenWidth / 2, kScreenHeight / 2));
+    GameProcess game;
+    startFocused(game);
+    if (HasFatalFailure())
+        return;
+    // Absolute moves pass the fence: they put the pointer at each start.
+    const int left = kPictureLeft + 5, right = kPictureRight - 6, top = 5, bottom = kScreenHeight - 6;
+    const int middleX = kScreenWidth / 2, middleY = kScreenHeight / 2;
+    const struct {
+        int x, y;
+    } starts[] = {{left, middleY}, {right, middleY}, {middleX, top}, {middleX, bottom},
+                  {left, top},     {right, top},     {left, bottom}, {right, bottom}};
+    const int jumps[] = {1500, 5000};
+    int outside = 0;
+    for (const auto& start : starts)
+        for (int jump : jumps)
+            for (int sx : {-1, 1})
+                for (int sy : {-1, 1}) {
+                    ASSERT_TRUE(testsupport::moveMouse(start.x, start.y));
+                    ASSERT_TRUE(testsupport::moveMouseBy(sx * jump, sy * jump));
+                    int x = -1, y = -1;
+                    ASSERT_TRUE(testsupport::mouseLocation(&x, &y));
+                    if (x < kPictureLeft || x >= kPictureRight || y < 0 || y >= kScreenHeight) {
+                        ++outside;
+                        ADD_FAILURE() << "from " << start.x << "," << start.y << " by " << sx * jump << ","
+                                      << sy * jump << " the pointer left the picture: " << x << "," << y;
+                    }
+                }
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(game.running()) << game.lastExit().describe();
+}
+
 } // namespace

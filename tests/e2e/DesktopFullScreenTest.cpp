@@ -1,10 +1,11 @@
-// The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager and under
-// openbox: the window covers the screen without changing its mode, is named to the desktop
+// The real game on a 1920x1080 desktop of its own (Xvfb), with no window manager, under
+// openbox and under mutter (X11, compositing): the window covers the screen without changing its mode, is named to the desktop
 // (WM_CLASS, _NET_WM_PID, _NET_WM_ICON) before it is mapped, shows the desktop, then black,
 // then whole frames from the start, shows the title without the test focusing it, starts a
 // game on a click in the middle and ends with status 0 after Escape twice. On llvmpipe the
 // scaled picture is shown through shared memory.
 #include "GameProcess.h"
+#include "Mutter.h"
 #include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -162,14 +164,37 @@ public:
             return "(not seen mapped)";
         return seen->second.classChangedAfterMap ? "(set after the map)" : seen->second.classAtMap;
     }
+    // The window's _NET_WM_BYPASS_COMPOSITOR at its map; -1 when unset or not seen mapped.
+    long bypassCompositorAtMap(unsigned long window) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto seen = windows_.find(window);
+        return seen == windows_.end() || !seen->second.mapped ? -1 : seen->second.bypassAtMap;
+    }
 
 private:
     struct Seen {
         bool mapped = false;
         std::string classAtMap;
         bool classChangedAfterMap = false;
+        long bypassAtMap = -1;
     };
     static int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+    // A single CARDINAL property's value; -1 when unset.
+    long cardinal(unsigned long window, const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 1)
+            value = reinterpret_cast<long*>(data)[0];
+        if (data)
+            XFree(data);
+        return value;
+    }
 
     void watch() {
         const Atom wmClass = XInternAtom(display_, "WM_CLASS", False);
@@ -192,6 +217,7 @@ private:
                         XFree(hint.res_name);
                         XFree(hint.res_class);
                     }
+                    seen.bypassAtMap = cardinal(event.xmap.window, "_NET_WM_BYPASS_COMPOSITOR");
                 } else if (event.type == PropertyNotify && event.xproperty.atom == wmClass &&
                            windows_.count(event.xproperty.window) && windows_[event.xproperty.window].mapped) {
                     windows_[event.xproperty.window].classChangedAfterMap = true;
@@ -208,12 +234,20 @@ private:
     std::map<unsigned long, Seen> windows_;
 };
 
+enum class Manager { Absent, Openbox, Mutter };
+
 struct Desktop {
     const char* name;
-    bool windowManager;
+    Manager manager;
 };
 
 void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+
+// The desktop's window manager, running for as long as this lives.
+struct RunningManager {
+    std::unique_ptr<WindowManager> openbox;
+    std::unique_ptr<testsupport::Mutter> mutter;
+};
 
 class DesktopFullScreenTest : public ::testing::TestWithParam<Desktop> {
 protected:
@@ -241,16 +275,31 @@ protected:
         ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
     }
 
+    // Starts the parameter's window manager, if any.
+    void startManager(RunningManager* manager) {
+        switch (GetParam().manager) {
+        case Manager::Absent: break;
+        case Manager::Openbox:
+            manager->openbox = std::make_unique<WindowManager>();
+            ASSERT_TRUE(manager->openbox->running()) << "openbox did not start";
+            break;
+        case Manager::Mutter:
+            if (!testsupport::Mutter::installed())
+                GTEST_SKIP() << "mutter is not installed (scripts/install-deps.sh installs it)";
+            manager->mutter = std::make_unique<testsupport::Mutter>();
+            ASSERT_TRUE(manager->mutter->running()) << "mutter did not start";
+            break;
+        }
+    }
+
     XWindow window;
 };
 
 TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
-    const Desktop& desktop = GetParam();
-    std::unique_ptr<WindowManager> manager;
-    if (desktop.windowManager) {
-        manager = std::make_unique<WindowManager>();
-        ASSERT_TRUE(manager->running()) << "openbox did not start";
-    }
+    RunningManager manager;
+    startManager(&manager);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     GameProcess game;
     startCoveringTheScreen(game);
     if (HasFatalFailure())
@@ -304,15 +353,15 @@ TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
 // From launch to the first frame, screenshots 50 ms apart: each shows the desktop as it was,
 // the black window over the whole screen, or a whole frame (the picture to its edges between
 // black bars); never a decorated, clipped or uncleared frame. WM_CLASS is on the window when
-// it is mapped, so rules that match at map time find it.
+// it is mapped, so rules that match at map time find it, and so is the wish to bypass the
+// compositor.
 TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
-    std::unique_ptr<WindowManager> manager;
-    if (GetParam().windowManager) {
-        manager = std::make_unique<WindowManager>();
-        ASSERT_TRUE(manager->running()) << "openbox did not start";
-    }
+    RunningManager manager;
+    startManager(&manager);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     GameProcess game;
-    const Screenshot desktop = game.screenshot("desktop.png");
+    const Screenshot desktop = testsupport::grabScreen(game.path("desktop.png"));
     ASSERT_TRUE(desktop.valid());
     constexpr int kStep = 8; // sampled pixels, both ways
     const auto sampled = [](const std::function<bool(int, int)>& test) {
@@ -347,7 +396,9 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     bool whole = false;
     while (!whole && std::chrono::steady_clock::now() < deadline && game.running()) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        const Screenshot shot = game.screenshot("start-" + std::to_string(captures++) + ".png");
+        // Read straight from the server: an import takes most of a second, longer than a
+        // compositor's open animation.
+        const Screenshot shot = testsupport::grabScreen(game.path("start-" + std::to_string(captures++) + ".png"));
         ASSERT_TRUE(shot.valid());
         if (isDesktop(shot))
             ++desktops;
@@ -356,21 +407,26 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
         else if (isWholeFrame(shot))
             whole = true;
         else
-            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << shot.path();
+            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << shot.path()
+                          << (shot.write() ? "" : " (not written)");
         std::this_thread::sleep_until(next);
     }
     EXPECT_TRUE(whole) << "no whole frame after " << captures << " captures";
+    std::printf("%s start: %d captures, %d desktop, %d black, then a whole frame\n", GetParam().name, captures,
+                desktops, blacks);
     EXPECT_GT(desktops, 0) << "not one capture before the window showed";
 
     const XWindow window = game.findWindow(kStartSeconds);
     ASSERT_TRUE(window.valid());
     EXPECT_EQ(watch.classAtMap(window.id()), "gorvane/Gorvane");
+    EXPECT_EQ(watch.bypassCompositorAtMap(window.id()), 1) << "compositors are not asked to stand aside";
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFullScreenTest,
-                         ::testing::Values(Desktop{"NoWindowManager", false}, Desktop{"Openbox", true}),
+                         ::testing::Values(Desktop{"NoWindowManager", Manager::Absent},
+                                           Desktop{"Openbox", Manager::Openbox}, Desktop{"Mutter", Manager::Mutter}),
                          [](const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; });
 
 // The 1024x768 picture shown at 1440x1080 in the middle, black bars left and right.

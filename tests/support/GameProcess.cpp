@@ -3,6 +3,7 @@
 #include "TestDevices.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -286,6 +287,49 @@ Screenshot takeScreenshot(const std::string& pngPath) {
     return Screenshot(pngPath);
 }
 
+Screenshot grabScreen(const std::string& pngPath, Display* from) {
+    Screenshot shot;
+    Display* display = from ? from : heldDisplay();
+    if (!display)
+        return shot;
+    Window root = DefaultRootWindow(display), rootReturn = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
+    XImage* image = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return shot;
+    shot.path_ = pngPath;
+    shot.width_ = static_cast<int>(width);
+    shot.height_ = static_cast<int>(height);
+    shot.argb_.resize(static_cast<size_t>(width) * height);
+    for (unsigned int row = 0; row < height; ++row)
+        for (unsigned int column = 0; column < width; ++column)
+            shot.argb_[static_cast<size_t>(row) * width + column] =
+                0xFF000000u | (static_cast<u32>(XGetPixel(image, static_cast<int>(column), static_cast<int>(row))) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return shot;
+}
+
+bool Screenshot::write() const {
+    SIrrlichtCreationParameters params;
+    params.DriverType = video::EDT_NULL;
+    params.LoggingLevel = ELL_NONE;
+    IrrlichtDevice* device = createDeviceEx(params);
+    if (!device || !valid())
+        return false;
+    video::IVideoDriver* driver = device->getVideoDriver();
+    video::IImage* image = driver->createImage(video::ECF_A8R8G8B8,
+                                               core::dimension2d<u32>(static_cast<u32>(width_), static_cast<u32>(height_)));
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            image->setPixel(static_cast<u32>(x), static_cast<u32>(y), pixel(x, y));
+    const bool written = driver->writeImageToFile(image, path_.c_str());
+    image->drop();
+    device->drop();
+    return written;
+}
+
 // --- X windows and input -----------------------------------------------------------------
 
 XWindow XWindow::find(const std::string& titleRegex, double timeoutSeconds) {
@@ -452,11 +496,15 @@ void stopBackground(pid_t pid) {
     }
 }
 
-OtherWindow::OtherWindow() {
+OtherWindow::OtherWindow(const std::string& size) {
     heldDisplay();
     static int count = 0;
     const std::string title = "Other window " + std::to_string(getpid()) + "-" + std::to_string(++count);
-    pid_ = startBackground({"xmessage", "-title", title, "-name", "otherwindow", "Another window"});
+    std::vector<std::string> argv = {"xmessage", "-title", title, "-name", "otherwindow"};
+    if (!size.empty())
+        argv.insert(argv.end(), {"-geometry", size});
+    argv.push_back("Another window");
+    pid_ = startBackground(argv);
     if (pid_ > 0)
         window_ = XWindow::find("^" + title + "$", 10.0);
 }

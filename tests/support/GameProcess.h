@@ -58,6 +58,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& path() const { return path_; }
+    // Writes the picture to path() as PNG (for one grabbed with grabScreen).
+    bool write() const;
     // Pixel at (x, y), y down; black outside the image.
     irr::video::SColor pixel(int x, int y) const;
     // How many pixels of the whole image pass the test.
@@ -70,6 +72,7 @@ public:
     }
 
 private:
+    friend Screenshot grabScreen(const std::string& pngPath, _XDisplay* from);
     std::string path_;
     int width_ = 0;
     int height_ = 0;
@@ -116,6 +119,11 @@ inline bool isWhite(irr::video::SColor c) { return c.getRed() >= 235 && c.getGre
 
 // Screenshot of the whole screen with ImageMagick's import; the pointer is never in it.
 Screenshot takeScreenshot(const std::string& pngPath);
+// The whole screen read straight from the X server through this process's connection, some
+// tens of times faster than takeScreenshot (a 1920x1080 import takes most of a second): for
+// polls that must not miss a short moment. Nothing is written until write() is called.
+// from: another connection to read the screen of (its root window); null: $DISPLAY's.
+Screenshot grabScreen(const std::string& pngPath, _XDisplay* from = nullptr);
 // True when the pointer currently shows no visible pixel (the window under it hid it).
 // Asks the X server for the cursor image through XFixes; false without a display.
 bool pointerIsHidden();
@@ -129,7 +137,9 @@ std::string unusedDisplay();
 // A second client window that can take the focus away from the game.
 class OtherWindow {
 public:
-    OtherWindow();  // starts xmessage with a unique title and waits for its window
+    // Starts xmessage with a unique title and waits for its window; size: its WIDTHxHEIGHT,
+    // empty for xmessage's own.
+    explicit OtherWindow(const std::string& size = "");
     ~OtherWindow(); // closes it
     OtherWindow(const OtherWindow&) = delete;
     OtherWindow& operator=(const OtherWindow&) = delete;

@@ -1,0 +1,229 @@
+// The game on a Wayland desktop through Xwayland: Weston 10 with its x11 backend nested in a
+// 1920x1080 Xvfb. The window covers the output at (0,0) from the first whole frame (the
+// host's pointer starts on a bar, where the old pointer warp made Weston put the window
+// below its panel); the pointer that Weston moves stays on the picture while the game has
+// the focus, another client's keyboard grab keeps the game, a real focus move ends it with
+// 0, and the pointer is free after.
+//
+// What the rig shows: Weston's own pointer confinement (pointer constraints, asked for by
+// Xwayland when the game grabs the pointer) on motion Weston gets from its host window, as it
+// gets a mouse's motion from the kernel. What it cannot: a mouse's relative motion itself
+// (the x11 backend sends absolute positions), other compositors (mutter, kwin, sway), and
+// a real GPU's presentation.
+#include "GameProcess.h"
+#include "PrivateDisplay.h"
+#include "WestonDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using testsupport::ExitStatus;
+using testsupport::GameProcess;
+using testsupport::KeyGrab;
+using testsupport::OtherWindow;
+using testsupport::Screenshot;
+using testsupport::WestonDesktop;
+using testsupport::XWindow;
+using testsupport::kBar;
+using testsupport::kScreenHeight;
+using testsupport::kScreenWidth;
+
+namespace {
+
+constexpr int kPictureLeft = kBar;
+constexpr int kPictureRight = kScreenWidth - kBar; // one past its last column
+constexpr double kStartSeconds = 40.0;
+constexpr double kExitSeconds = 20.0;
+// After the first whole frame, the start is still watched this long (Weston moved the window
+// below its panel some 0.7 s after the map).
+constexpr double kWatchAfterFirstFrameSeconds = 2.0;
+
+bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
+
+// Polls until the test holds; false on timeout.
+template <typename Test>
+bool eventually(Test test, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!test()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+class WestonXwaylandTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (WestonDesktop::installed())
+            started = WestonDesktop::start(kScreenWidth, kScreenHeight, &problem);
+    }
+    void SetUp() override {
+        if (!WestonDesktop::installed())
+            GTEST_SKIP() << "weston or Xwayland is not installed (scripts/install-deps.sh installs them)";
+        ASSERT_TRUE(started) << problem;
+    }
+
+    static bool started;
+    static std::string problem;
+};
+
+bool WestonXwaylandTest::started = false;
+std::string WestonXwaylandTest::problem;
+
+// Where the host pointer waits during the start: on the left bar.
+constexpr int kPointerX = 100, kPointerY = 900;
+// Weston draws its own pointer into the output, wherever its pointer is (until the game's
+// window hides it; Weston may not have seen the host's pointer move yet): the sampled pixels
+// its sprite covers may differ from what each test below expects: a sprite of up to 16x24
+// pixels covers at most 3x4 samples of the 8-pixel grid, and at most one of the bars' columns.
+constexpr int kPointerSamples = 12;
+constexpr int kPointerSamplesOnBars = 4;
+
+// The whole frame on the whole output: black bars to the top row, the picture's edge columns
+// never black.
+bool isWholeFrame(const Screenshot& shot) {
+    int odd = 0;
+    for (int y = 0; y < kScreenHeight; y += 8) {
+        for (int x : {0, kBar - 1, kScreenWidth - kBar, kScreenWidth - 1})
+            odd += isBlack(shot.pixel(x, y)) ? 0 : 1;
+        for (int x : {kBar + 1, kScreenWidth - kBar - 2})
+            if (isBlack(shot.pixel(x, y)))
+                return false;
+    }
+    return odd <= kPointerSamplesOnBars;
+}
+
+bool isAllBlack(const Screenshot& shot) {
+    int odd = 0;
+    for (int y = 0; y < kScreenHeight; y += 8)
+        for (int x = 0; x < kScreenWidth; x += 8)
+            odd += isBlack(shot.pixel(x, y)) ? 0 : 1;
+    return odd <= kPointerSamples;
+}
+
+// The clock on the right of Weston's panel may turn a minute meanwhile.
+bool onPanelClock(int x, int y) { return y < 32 && x >= kScreenWidth - 240; }
+
+TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
+    ASSERT_TRUE(WestonDesktop::moveHostPointer(kPointerX, kPointerY));
+    GameProcess game;
+    // The desktop once Weston has drawn its pointer at the new place: two grabs agree.
+    Screenshot desktop = WestonDesktop::grabHost(game.path("desktop.png"));
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Screenshot again = WestonDesktop::grabHost(game.path("desktop.png"));
+        bool same = again.valid();
+        for (int y = 0; same && y < kScreenHeight; y += 8)
+            for (int x = 0; same && x < kScreenWidth; x += 8)
+                same = again.pixel(x, y) == desktop.pixel(x, y);
+        desktop = again;
+        if (same)
+            break;
+    }
+    ASSERT_TRUE(desktop.valid());
+    // Weston's pointer may be drawn in the desktop and elsewhere in a later capture: twice
+    // its samples may differ.
+    const auto isDesktop = [&desktop](const Screenshot& shot) {
+        int odd = 0;
+        for (int y = 0; y < kScreenHeight; y += 8)
+            for (int x = 0; x < kScreenWidth; x += 8)
+                odd += shot.pixel(x, y) == desktop.pixel(x, y) || onPanelClock(x, y) ? 0 : 1;
+        return odd <= 2 * kPointerSamples;
+    };
+
+    ASSERT_TRUE(game.start());
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](double s) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); };
+    const Clock::time_point deadline = Clock::now() + seconds(kStartSeconds);
+    Clock::time_point watchEnd = deadline;
+    int captures = 0, desktops = 0, blacks = 0, wholes = 0;
+    while (Clock::now() < std::min(deadline, watchEnd) && game.running()) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        const Screenshot shot = WestonDesktop::grabHost(game.path("start-" + std::to_string(captures++) + ".png"));
+        ASSERT_TRUE(shot.valid());
+        const std::string& path = shot.path();
+        if (isWholeFrame(shot)) {
+            if (wholes++ == 0)
+                watchEnd = Clock::now() + seconds(kWatchAfterFirstFrameSeconds);
+        } else if (wholes > 0) {
+            ADD_FAILURE() << "after the first whole frame, one that is not: " << path << (shot.write() ? "" : " (not written)");
+        } else if (isDesktop(shot)) {
+            ++desktops;
+        } else if (isAllBlack(shot)) {
+            ++blacks;
+        } else {
+            ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << path << (shot.write() ? "" : " (not written)");
+        }
+        std::this_thread::sleep_until(next);
+    }
+    EXPECT_GT(wholes, 1) << "no whole frames in " << captures << " captures";
+    std::printf("Weston start: %d captures, %d desktop, %d black, %d whole\n", captures, desktops, blacks, wholes);
+
+    const XWindow window = game.findWindow(kStartSeconds);
+    ASSERT_TRUE(window.valid());
+    int x = -1, y = -1, width = 0, height = 0;
+    ASSERT_TRUE(window.geometry(&x, &y, &width, &height));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, kScreenWidth);
+    EXPECT_EQ(height, kScreenHeight);
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    const ExitStatus status = game.waitForExit(kExitSeconds);
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+}
+
+TEST_F(WestonXwaylandTest, ThePointerWestonMovesStaysOnThePictureWhileTheGameHasTheFocusAndIsFreeAfter) {
+    // A window of another client, under the game, to take the focus and the pointer after it.
+    // Wider than the picture, so some of it lies beside it.
+    OtherWindow other("1800x900");
+    ASSERT_TRUE(other.valid());
+    ASSERT_TRUE(WestonDesktop::moveHostPointer(kScreenWidth / 2, kScreenHeight / 2));
+    GameProcess game;
+    ASSERT_TRUE(game.start());
+    const XWindow window = game.findWindow(kStartSeconds);
+    ASSERT_TRUE(window.valid()) << game.lastExit().describe() << "; " << game.terminalStderr();
+    ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
+    ASSERT_TRUE(eventually([&window] { return window.hasFocus(); }, kStartSeconds)) << "Weston never focused it";
+
+    const struct {
+        int x, y;
+    } moves[] = {{100, 900}, {5, 5}, {1900, 20}, {1919, 1079}, {kScreenWidth / 2, kScreenHeight - 1}, {700, 400}};
+    for (const auto& m : moves) {
+        ASSERT_TRUE(WestonDesktop::moveHostPointer(m.x, m.y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // through Weston to Xwayland
+        int x = -1, y = -1;
+        ASSERT_TRUE(testsupport::mouseLocation(&x, &y));
+        EXPECT_TRUE(x >= kPictureLeft && x < kPictureRight && y >= 0 && y < kScreenHeight)
+            << "moved to " << m.x << "," << m.y << " on the output, the pointer is at " << x << "," << y;
+    }
+
+    EXPECT_TRUE(KeyGrab::keyboardFor(1.0)) << "no keyboard grab";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(game.running()) << "a grab ended the game: " << game.lastExit().describe();
+
+    other.focus();
+    const ExitStatus status = game.waitForExit(kExitSeconds);
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+
+    // Free: over the other window, wherever Weston put it, the pointer goes onto a bar.
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    ASSERT_TRUE(other.window().geometry(&ox, &oy, &ow, &oh));
+    ASSERT_TRUE(ox < kPictureLeft || ox + ow > kPictureRight) << "the other window lies on the picture only";
+    const int freeX = ox < kPictureLeft ? ox + 2 : ox + ow - 3, freeY = oy + oh / 2;
+    int x = -1, y = -1;
+    EXPECT_TRUE(eventually(
+        [&] {
+            return WestonDesktop::moveHostPointer(freeX, freeY) && testsupport::mouseLocation(&x, &y) && x == freeX &&
+                   y == freeY;
+        },
+        5.0))
+        << "the pointer is still held: at " << x << "," << y << ", moved to " << freeX << "," << freeY;
+}
+
+} // namespace
