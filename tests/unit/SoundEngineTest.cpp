@@ -122,14 +122,26 @@ protected:
     SdlSoundEngine* engine = nullptr;
 };
 
-TEST_F(SoundEngineTest, FortyOverlappingOneShotsAllPlay) {
+// The pool grows past its first channels for overlapping sounds, up to the game's needs and no
+// further: a pile-up (a stalled device) is cut there, quietly.
+TEST_F(SoundEngineTest, OverlappingOneShotsPlayUpToTheChannelCap) {
     open();
     const int before = engine->allocatedChannelCount();
+    EXPECT_LT(before, SdlSoundEngine::kMaxChannels) << "the test must overflow the initial channels";
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(engine->play2D(longTone.c_str()), nullptr) << "an untracked play gives no handle";
-    EXPECT_LT(before, 40) << "the test must overflow the initial channels";
-    EXPECT_GE(engine->allocatedChannelCount(), 40);
-    EXPECT_EQ(engine->playingChannelCount(), 40);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(engine->allocatedChannelCount(), SdlSoundEngine::kMaxChannels);
+    EXPECT_EQ(engine->playingChannelCount(), SdlSoundEngine::kMaxChannels);
+    // Once one ends, the next play has its channel again.
+    ISound* music = engine->play2D(longTone.c_str(), true, false, true);
+    EXPECT_EQ(music, nullptr) << "no channel while all are busy";
+    Mix_HaltChannel(3);
+    music = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(dynamic_cast<sound::SdlSound*>(music)->channel(), 3);
+    music->drop();
 }
 
 TEST_F(SoundEngineTest, LoopedSoundRepeatsUntilStopped) {
@@ -296,9 +308,8 @@ TEST_F(SoundEngineTest, FactoryWithoutDeviceGivesSilenceAndOneLine) {
             continue;
         }
         EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
-        EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
-        EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err, "Sound: no sound server or sound card to play on; playing silently.\n")
+            << "in the player's words, not the last driver's";
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
         EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
         created->drop();
