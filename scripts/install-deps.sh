@@ -15,7 +15,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxrender-dev libgl-dev libgl1-mesa-dri libpixman-1-dev
   xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
   valgrind
-  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file lintian
 )

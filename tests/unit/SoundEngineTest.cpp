@@ -144,6 +144,39 @@ TEST_F(SoundEngineTest, OverlappingOneShotsPlayUpToTheChannelCap) {
     music->drop();
 }
 
+// The id SDL gave the mixer's device: the one playing (the engine opens only one).
+SDL_AudioDeviceID playingDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING)
+            return id;
+    return 0;
+}
+
+// A device that stops taking samples for a while (a stopped sound server), here by holding its
+// lock: the one-shots fired meanwhile, and those it held up mid-play, are dropped when it
+// resumes instead of coming out together; the music goes on, and new sounds play.
+TEST_F(SoundEngineTest, SoundsHeldUpByAStalledDeviceAreDroppedWhenItResumes) {
+    open();
+    ISound* music = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(music, nullptr);
+    engine->play2D(longTone.c_str());
+    const SDL_AudioDeviceID device = playingDevice();
+    ASSERT_NE(device, 0u);
+    SDL_LockAudioDevice(device);
+    for (int i = 0; i < 5; ++i)
+        engine->play2D(longTone.c_str());
+    EXPECT_EQ(engine->playingChannelCount(), 7) << "queued on the stalled device";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    SDL_UnlockAudioDevice(device);
+    EXPECT_TRUE(waitFor([&] { return engine->playingChannelCount() == 1; }, 5.0))
+        << engine->playingChannelCount() << " still playing";
+    EXPECT_FALSE(music->isFinished());
+    engine->play2D(longTone.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(engine->playingChannelCount(), 2) << "a sound fired after the stall plays";
+    music->drop();
+}
+
 TEST_F(SoundEngineTest, LoopedSoundRepeatsUntilStopped) {
     open();
     ISound* loop = engine->play2D(shortTone.c_str(), true, false, true, sound::ESM_NO_STREAMING);
