@@ -15,6 +15,8 @@ public:
     virtual bool lost() = 0;
     // Closes what open opened. May block.
     virtual void close() = 0;
+    // The thread that made these calls is ending: frees what the library keeps per thread.
+    virtual void leaveThread() {}
 };
 
 } // namespace sound

@@ -102,6 +102,7 @@ void DeviceKeeper::run(std::shared_ptr<Shared> shared, Listener* listener, Timin
             lock.unlock();
             if (opened)
                 s.device->close();
+            s.device->leaveThread();
             return;
         }
         if (++s.attempts == 1 && !opened)
@@ -132,11 +133,15 @@ void DeviceKeeper::run(std::shared_ptr<Shared> shared, Listener* listener, Timin
         lock.unlock();
         s.device->close();
         lock.lock();
-        if (s.abandoned)
+        if (s.abandoned) {
+            lock.unlock();
+            s.device->leaveThread();
             return;
+        }
         s.state = DeviceState::Closed;
         s.changed.notify_all();
     }
+    s.device->leaveThread();
     s.finished = true;
     s.changed.notify_all();
 }

@@ -56,4 +56,6 @@ void SdlAudioDevice::close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudioDevice::leaveThread() { SDL_TLSCleanup(); }
+
 } // namespace sound

@@ -12,6 +12,8 @@ public:
     // a card unplugged); a server that is merely stopped keeps it playing.
     bool lost() override;
     void close() override;
+    // SDL keeps its error text per thread, freed for its own threads only.
+    void leaveThread() override;
 
 private:
     int deviceId_ = 0; // SDL's id of the mixer's device; 0 when it could not be told
