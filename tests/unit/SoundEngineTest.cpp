@@ -152,8 +152,8 @@ SDL_AudioDeviceID playingDevice() {
     return 0;
 }
 
-// A device that stops taking samples for a while (a stopped sound server), here by holding its
-// lock: the one-shots fired meanwhile, and those it held up mid-play, are dropped when it
+// A device that stops taking samples for a while (a stopped sound server), here by pausing it:
+// the one-shots fired meanwhile, and those it held up mid-play, are dropped when it
 // resumes instead of coming out together; the music goes on, and new sounds play.
 TEST_F(SoundEngineTest, SoundsHeldUpByAStalledDeviceAreDroppedWhenItResumes) {
     open();
@@ -162,12 +162,12 @@ TEST_F(SoundEngineTest, SoundsHeldUpByAStalledDeviceAreDroppedWhenItResumes) {
     engine->play2D(longTone.c_str());
     const SDL_AudioDeviceID device = playingDevice();
     ASSERT_NE(device, 0u);
-    SDL_LockAudioDevice(device);
+    SDL_PauseAudioDevice(device, 1);
     for (int i = 0; i < 5; ++i)
         engine->play2D(longTone.c_str());
     EXPECT_EQ(engine->playingChannelCount(), 7) << "queued on the stalled device";
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    SDL_UnlockAudioDevice(device);
+    SDL_PauseAudioDevice(device, 0);
     EXPECT_TRUE(waitFor([&] { return engine->playingChannelCount() == 1; }, 5.0))
         << engine->playingChannelCount() << " still playing";
     EXPECT_FALSE(music->isFinished());
