@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -37,10 +38,11 @@ constexpr double kTitleSeconds = 5.0;      // from the start to the first frame,
 constexpr double kFirstFrameSeconds = 20.0;
 constexpr double kExitSeconds = 3.0;
 constexpr double kStreamBackSeconds = 5.0;
+constexpr double kNormalMargin = 1.25; // over the loudest moment of normal play
 constexpr int kRate = 44100;
 constexpr int kFrameBytes = 4; // s16 stereo
 
-enum class What { StopDuringPlay, KillAndRestart, StoppedBeforeStart, StallWhileClicking };
+enum class What { StopDuringPlay, KillAndRestart, StoppedBeforeStart, StallWhileClicking, SignalWhileStopped };
 
 struct Case {
     SoundServer::Kind server;
@@ -235,8 +237,21 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
         const double resumed = loudest(heard, stalledAt, heard.size());
         std::printf("%s: loudest 50 ms in play %.0f, after the stall %.0f (s16 RMS)\n", c.name, normal, resumed);
         EXPECT_GT(normal, 300.0) << "normal play was not heard";
-        EXPECT_LE(resumed, normal) << "a burst when the server resumed";
+        // The targets' own sounds go on after the stall as before it, and may meet the music
+        // there a little louder than in the stretch measured: a quarter over is still play; what
+        // the hung server held up came out at twice to three times the loudest of it.
+        EXPECT_LE(resumed, kNormalMargin * normal) << "a burst when the server resumed";
         quitWithEscapes();
+        break;
+    }
+    case What::SignalWhileStopped: {
+        // A quit signal ends the game at every moment, the exit from a hung server included.
+        server->pause();
+        sleepSeconds(0.5);
+        ASSERT_EQ(::kill(game->pid(), SIGTERM), 0);
+        const ExitStatus status = game->waitForExit(kExitSeconds);
+        EXPECT_TRUE(status.exited && !status.timedOut && status.code == 0) << status.describe();
+        EXPECT_TRUE(lockFree(game->path("gorvane.lock")));
         break;
     }
     case What::StoppedBeforeStart:
@@ -251,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Kind::PulseAudio, What::KillAndRestart, "PulseAudioKilledAndRestarted"},
                       Case{Kind::PulseAudio, What::StoppedBeforeStart, "PulseAudioStoppedBeforeTheStart"},
                       Case{Kind::PulseAudio, What::StallWhileClicking, "PulseAudioStalledWhileClicking"},
+                      Case{Kind::PulseAudio, What::SignalWhileStopped, "PulseAudioStoppedThenSigterm"},
                       Case{Kind::PipeWire, What::StopDuringPlay, "PipeWireStoppedDuringPlay"},
                       Case{Kind::PipeWire, What::KillAndRestart, "PipeWireKilledAndRestarted"},
                       Case{Kind::PipeWire, What::StoppedBeforeStart, "PipeWireStoppedBeforeTheStart"}),
