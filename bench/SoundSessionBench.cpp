@@ -11,6 +11,7 @@
 #include <SDL_mixer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +71,7 @@ struct Figures {
     double reducedShare = -1; // of the frames played, with the gain turned down; -1: no limiter
     double musicAlone = 0;    // the music at the game's volume, alone, integrated
     int clicks = 0, games = 0, score = 0;
+    int mostPlaying = 0; // sounds playing at once, at the most (sampled each frame)
 };
 
 // The recording: every sample counted against full scale, then read by the loudness library.
@@ -172,6 +174,7 @@ bool playSession(const fs::path& runDir, bool limitMix, u32 sessionMs, Figures& 
             escaped = true;
         }
         game->runOnce();
+        f.mostPlaying = std::max(f.mostPlaying, sounds->playingChannelCount());
     }
     f.score = game->score;
     if (const sound::MixLimiter* limiter = sounds->limiter())
@@ -244,6 +247,8 @@ int main(int argc, char** argv) {
             std::printf("%12.2f", column.figures.reducedShare * 100);
     }
     std::printf("   (by 0.1 dB or more)\n");
+    row("most sounds at once", "%12d", [](const Figures& f) { return f.mostPlaying; },
+        "under the engine's channels");
     row("music alone LUFS", "%12.1f", [](const Figures& f) { return f.musicAlone; }, "(at its volume, one lap)");
     std::printf("last column: integrated %s, true peak %s, full scale %s\n",
                 verdict(std::fabs(last.integrated + 23.0) <= 1.0), verdict(last.truePeak <= -1.0),

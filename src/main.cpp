@@ -169,6 +169,7 @@ int runGame(ErrorReport& report) {
             game->playIn(window);
         QuitSignals::endAtOnce(false); // the loop ends the game in order
         game->run();
+        QuitSignals::endAtOnce(true); // nothing is left to save: the exit must not wait
         delete game;
     }
     device->drop();
@@ -181,5 +182,12 @@ int runGame(ErrorReport& report) {
 
 int main() {
     ErrorReport report;
-    return report.guard([&report] { return runGame(report); });
+    const int status = report.guard([&report] { return runGame(report); });
+    // A sound server that never answered: the logs are written, the lock is released, and
+    // nothing may wait on the thread left in its library.
+    if (sound::soundThreadLeftBehind()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    return status;
 }

@@ -11,8 +11,9 @@ public:
     static bool requested() { return requested_ != 0; }
     // Forgets an earlier request (for tests).
     static void reset() { requested_ = 0; }
-    // While on, a quit signal ends the process at once with status 0. For start-up, which has
-    // nothing to save and whose engine and window-system set-up cannot poll the flag.
+    // While on, a quit signal ends the process at once with status 0. For start-up and the
+    // exit after the main loop, which have nothing to save and whose engine, window-system and
+    // sound set-up and tear-down cannot poll the flag.
     static void endAtOnce(bool atOnce) { endAtOnce_ = atOnce ? 1 : 0; }
 
 private:

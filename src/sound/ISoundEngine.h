@@ -67,4 +67,9 @@ inline void playOnce(ISoundEngine* engine, const char* soundFileName) {
 // device can be opened, a silent engine (after one line on stderr). Never null.
 ISoundEngine* createSoundEngine();
 
+// True when the engine's close gave up waiting for a sound server that does not answer and
+// left a thread stuck in the server's library: the process must then end with _exit after
+// flushing its logs, as exit's handlers and static destructors could wait on that thread.
+bool soundThreadLeftBehind();
+
 } // namespace sound

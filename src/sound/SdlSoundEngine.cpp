@@ -1,27 +1,31 @@
 #include "sound/SdlSoundEngine.h"
 
-#include "sound/AlsaQuiet.h"
+#include "sound/LateSoundGuard.h"
 #include "sound/MixLimiter.h"
+#include "sound/SdlAudioDevice.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace sound {
 namespace {
 
-const int kSampleRateHz = 44100;
-const int kOutputChannels = 2;          // stereo
-const int kDeviceBufferSamples = 1024;  // ~23 ms at 44.1 kHz
 const int kLoopForever = -1;
 // A stopped sound fades out over this long instead of being cut mid-wave, which ticks.
 const int kStopFadeMs = 30;
 // Then the channel is halted. SDL_mixer checks that once per device buffer, on its tick clock:
 // the margin of about three buffers lets the fade, counted in samples, finish first.
 const int kHaltAfterStopMs = kStopFadeMs + 70;
+// How long the start waits for the device, and the exit for its close (seconds). An open
+// takes tens of milliseconds; a server that does not answer within these never holds the game.
+const double kOpenDeadlineSeconds = 1.0;
+const double kCloseDeadlineSeconds = 1.0;
 
 // A linear fade to silence over the channel's next samples, then silence. Runs on the mixer
 // thread as a channel effect, on the channel's own samples in the device format (S16).
@@ -48,6 +52,27 @@ void SDLCALL applyStopFade(int /*channel*/, void* stream, int bytes, void* data)
 
 void SDLCALL freeStopFade(int /*channel*/, void* data) { delete static_cast<StopFade*>(data); }
 
+uint64_t steadyMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// On the mixer thread, each time it takes the channel's samples: a one-shot held up past the
+// window is silenced and its channel halted soon after (not here: halting removes the effects
+// that are being run).
+void SDLCALL applyLateGuard(int channel, void* stream, int bytes, void* data) {
+    auto* guard = static_cast<LateSoundGuard*>(data);
+    const bool wasDropped = guard->dropped();
+    if (!guard->dropAt(steadyMs()))
+        return;
+    std::memset(stream, 0, static_cast<size_t>(bytes)); // silence in the signed 16-bit output
+    if (!wasDropped)
+        Mix_ExpireChannel(channel, 1);
+}
+
+void SDLCALL freeLateGuard(int /*channel*/, void* data) { delete static_cast<LateSoundGuard*>(data); }
+
 int mixerVolume(float volume) {
     const float clamped = std::min(1.0f, std::max(0.0f, volume));
     return static_cast<int>(std::lround(clamped * MIX_MAX_VOLUME));
@@ -56,45 +81,57 @@ int mixerVolume(float volume) {
 } // namespace
 
 SdlSoundEngine* SdlSoundEngine::open(std::string* error, bool limitMix) {
-    // Until the device is open or SDL's audio is shut down again (SDL's reason says why).
-    AlsaQuiet quietAlsa;
-    // SDL would take SIGINT and SIGTERM for a quit event that nobody reads; the game has its own.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        *error = SDL_GetError();
+    auto* engine = new SdlSoundEngine(limitMix);
+    if (engine->keeper_->start(kOpenDeadlineSeconds, error) == DeviceKeeper::Start::Failed) {
+        engine->drop();
         return nullptr;
     }
-    // Ogg support is optional: without it .ogg files fail to decode one by one, .wav still plays.
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kSampleRateHz, AUDIO_S16SYS, kOutputChannels, kDeviceBufferSamples) != 0) {
-        *error = Mix_GetError();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    // SDL_mixer marks a channel paused with the SDL tick count, which is 0 during the first
-    // millisecond after SDL starts: a pause then would not hold.
-    while (SDL_GetTicks() == 0)
-        SDL_Delay(1);
-    auto* engine = new SdlSoundEngine;
-    engine->generations_.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), 0);
-    if (limitMix)
-        engine->limiter_ = MixLimiter::install();
     return engine;
 }
 
+SdlSoundEngine::SdlSoundEngine(bool limitMix)
+    : limitMix_(limitMix), keeper_(new DeviceKeeper(new SdlAudioDevice, this)) {}
+
 SdlSoundEngine::~SdlSoundEngine() {
-    Mix_HaltChannel(-1);
-    delete limiter_;
+    // The thread runs deviceClosing, which stops every sound, and closes the device; left
+    // behind, it touches nothing of ours again.
+    const bool closed = keeper_->stop(kCloseDeadlineSeconds);
     for (SdlSound* sound : handles_)
         sound->engine_ = nullptr;
     handles_.clear();
-    for (auto& entry : chunks_)
-        Mix_FreeChunk(entry.second);
-    chunks_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (closed)
+        freeChunks(); // else the process is on its way out: what the device had stays
+    keeper_.reset();
+}
+
+void SdlSoundEngine::deviceOpened() {
+    int rate = 0, outputChannels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &outputChannels);
+    if (rate != chunkRate_ || outputChannels != chunkChannels_) {
+        freeChunks();
+        chunkRate_ = rate;
+        chunkChannels_ = outputChannels;
+    }
+    generations_.assign(static_cast<size_t>(Mix_AllocateChannels(-1)), 0);
+    if (limitMix_)
+        limiter_ = MixLimiter::install();
+    // The music starts again from its beginning.
+    for (SdlSound* sound : handles_)
+        if (sound->looped_ && !sound->stopped_) {
+            sound->channel_ = startPlay(sound->file_, true, sound->paused_, &sound->generation_);
+            if (sound->channel_ >= 0)
+                Mix_Volume(sound->channel_, mixerVolume(sound->volume_));
+        }
+}
+
+void SdlSoundEngine::deviceClosing() {
+    Mix_HaltChannel(-1);
+    delete limiter_;
+    limiter_ = nullptr;
+    generations_.clear();
+    for (SdlSound* sound : handles_)
+        sound->channel_ = -1;
 }
 
 ISound* SdlSoundEngine::play2D(const char* soundFileName, bool playLooped, bool startPaused,
@@ -102,37 +139,79 @@ ISound* SdlSoundEngine::play2D(const char* soundFileName, bool playLooped, bool 
     // Every stream mode decodes the whole file: the game's files are short and played often.
     if (!soundFileName)
         return nullptr;
-    Mix_Chunk* chunk = chunkFor(soundFileName);
-    if (!chunk)
+    const std::string file = soundFileName;
+    auto lock = keeper_->lock();
+    if (failedFiles_.count(file))
         return nullptr;
-    const int channel = freeChannel();
-    if (channel < 0) {
-        std::fprintf(stderr, "Sound: no mixer channel for %s (%s)\n", soundFileName, Mix_GetError());
+    const bool waitsForDevice = !keeper_->isOpen();
+    if (waitsForDevice && !(track && playLooped))
         return nullptr;
+    int channel = -1;
+    uint64_t generation = 0;
+    if (!waitsForDevice) {
+        channel = startPlay(file, playLooped, startPaused, &generation);
+        if (channel < 0)
+            return nullptr;
     }
-    // Channel volume outlives the sound that set it: every play starts at full scale.
-    Mix_Volume(channel, MIX_MAX_VOLUME);
-    if (Mix_PlayChannel(channel, chunk, playLooped ? kLoopForever : 0) < 0) {
-        std::fprintf(stderr, "Sound: cannot play %s (%s)\n", soundFileName, Mix_GetError());
-        return nullptr;
-    }
-    const uint64_t generation = ++generations_[static_cast<size_t>(channel)];
-    if (startPaused)
-        Mix_Pause(channel);
     if (!track)
         return nullptr;
-    auto* sound = new SdlSound(this, channel, generation);
+    auto* sound = new SdlSound(this, file, playLooped, startPaused);
+    sound->channel_ = channel;
+    sound->generation_ = generation;
     handles_.insert(sound);
     return sound;
 }
 
-int SdlSoundEngine::playingChannelCount() const { return Mix_Playing(-1); }
+int SdlSoundEngine::startPlay(const std::string& file, bool looped, bool paused, uint64_t* generation) {
+    const uint64_t requested = steadyMs();
+    Mix_Chunk* chunk = chunkFor(file);
+    if (!chunk)
+        return -1;
+    const int channel = freeChannel();
+    if (channel < 0)
+        return -1; // as many sounds as the game ever needs are playing: this one is not missed
+    // Channel volume outlives the sound that set it: every play starts at full scale.
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    if (Mix_PlayChannel(channel, chunk, looped ? kLoopForever : 0) < 0) {
+        std::fprintf(stderr, "Sound: cannot play %s (%s)\n", file.c_str(), Mix_GetError());
+        return -1;
+    }
+    *generation = ++generations_[static_cast<size_t>(channel)];
+    if (paused)
+        Mix_Pause(channel);
+    if (!looped) {
+        auto* guard = new LateSoundGuard(requested);
+        if (!Mix_RegisterEffect(channel, applyLateGuard, freeLateGuard, guard))
+            delete guard;
+    }
+    return channel;
+}
 
-int SdlSoundEngine::allocatedChannelCount() const { return Mix_AllocateChannels(-1); }
+bool SdlSoundEngine::deviceOpen() {
+    auto lock = keeper_->lock();
+    return keeper_->isOpen();
+}
+
+size_t SdlSoundEngine::decodedFileCount() {
+    auto lock = keeper_->lock();
+    return chunks_.size();
+}
+
+int SdlSoundEngine::playingChannelCount() {
+    auto lock = keeper_->lock();
+    return keeper_->isOpen() ? Mix_Playing(-1) : 0;
+}
+
+int SdlSoundEngine::allocatedChannelCount() {
+    auto lock = keeper_->lock();
+    return keeper_->isOpen() ? Mix_AllocateChannels(-1) : 0;
+}
 
 void SdlSoundEngine::silence(const char* soundFileName) {
-    if (soundFileName)
-        failedFiles_.insert(soundFileName);
+    if (!soundFileName)
+        return;
+    auto lock = keeper_->lock();
+    failedFiles_.insert(soundFileName);
 }
 
 Mix_Chunk* SdlSoundEngine::chunkFor(const std::string& file) {
@@ -152,13 +231,21 @@ Mix_Chunk* SdlSoundEngine::chunkFor(const std::string& file) {
     return chunk;
 }
 
+void SdlSoundEngine::freeChunks() {
+    for (auto& entry : chunks_)
+        Mix_FreeChunk(entry.second);
+    chunks_.clear();
+}
+
 int SdlSoundEngine::freeChannel() {
     const int available = Mix_GroupAvailable(-1);
     if (available >= 0)
         return available;
     // All busy: double the channels, so a burst of overlapping sounds costs few reallocations.
     const int before = Mix_AllocateChannels(-1);
-    const int after = Mix_AllocateChannels(std::max(1, before * 2));
+    if (before >= kMaxChannels)
+        return -1;
+    const int after = Mix_AllocateChannels(std::min(kMaxChannels, std::max(1, before * 2)));
     if (after <= before)
         return -1;
     generations_.resize(static_cast<size_t>(after), 0);
@@ -185,27 +272,53 @@ void SdlSoundEngine::fadeOut(int channel) {
 }
 
 bool SdlSoundEngine::owns(int channel, uint64_t generation) const {
-    return generations_[static_cast<size_t>(channel)] == generation;
+    return channel >= 0 && static_cast<size_t>(channel) < generations_.size() &&
+           generations_[static_cast<size_t>(channel)] == generation;
 }
 
 SdlSound::~SdlSound() {
-    if (engine_)
-        engine_->forget(this);
+    if (!engine_)
+        return;
+    auto lock = engine_->keeper_->lock();
+    engine_->handles_.erase(this);
+}
+
+int SdlSound::channel() const {
+    if (!engine_)
+        return channel_;
+    auto lock = engine_->keeper_->lock();
+    return channel_;
 }
 
 void SdlSound::setVolume(float volume) {
+    if (!engine_) {
+        volume_ = volume;
+        return;
+    }
+    auto lock = engine_->keeper_->lock();
     volume_ = volume;
-    if (ownsChannel())
+    if (engine_->keeper_->isOpen() && ownsChannel())
         Mix_Volume(channel_, mixerVolume(volume));
 }
 
 void SdlSound::stop() {
-    if (stopped_ || !ownsChannel())
+    if (stopped_ || !engine_)
         return;
+    auto lock = engine_->keeper_->lock();
     stopped_ = true;
-    engine_->fadeOut(channel_);
+    if (engine_->keeper_->isOpen() && ownsChannel())
+        engine_->fadeOut(channel_);
 }
 
-bool SdlSound::isFinished() const { return stopped_ || !ownsChannel() || !Mix_Playing(channel_); }
+bool SdlSound::isFinished() const {
+    if (!engine_)
+        return true;
+    auto lock = engine_->keeper_->lock();
+    if (stopped_)
+        return true;
+    if (!engine_->keeper_->isOpen() || channel_ < 0)
+        return !looped_; // a looped sound starts again with the device
+    return !ownsChannel() || !Mix_Playing(channel_);
+}
 
 } // namespace sound

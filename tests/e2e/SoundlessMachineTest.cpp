@@ -32,7 +32,7 @@ TEST(SoundlessMachineTest, ErrlogHoldsOnlyTheGamesLineAboutTheSound) {
     const std::string errlog = game.readFile("errlog.txt");
     if (errlog.empty())
         GTEST_SKIP() << "this machine's ALSA opens a sound card";
-    EXPECT_EQ(errlog.rfind("Sound: no audio device (", 0), 0u) << errlog;
+    EXPECT_EQ(errlog.rfind("Sound: no sound server or sound card to play on; playing silently.", 0), 0u) << errlog;
     EXPECT_EQ(std::count(errlog.begin(), errlog.end(), '\n'), 1) << errlog;
     EXPECT_EQ(errlog.find("ALSA lib"), std::string::npos) << errlog;
 }

@@ -122,14 +122,59 @@ protected:
     SdlSoundEngine* engine = nullptr;
 };
 
-TEST_F(SoundEngineTest, FortyOverlappingOneShotsAllPlay) {
+// The pool grows past its first channels for overlapping sounds, up to the game's needs and no
+// further: a pile-up (a stalled device) is cut there, quietly.
+TEST_F(SoundEngineTest, OverlappingOneShotsPlayUpToTheChannelCap) {
     open();
     const int before = engine->allocatedChannelCount();
+    EXPECT_LT(before, SdlSoundEngine::kMaxChannels) << "the test must overflow the initial channels";
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(engine->play2D(longTone.c_str()), nullptr) << "an untracked play gives no handle";
-    EXPECT_LT(before, 40) << "the test must overflow the initial channels";
-    EXPECT_GE(engine->allocatedChannelCount(), 40);
-    EXPECT_EQ(engine->playingChannelCount(), 40);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(engine->allocatedChannelCount(), SdlSoundEngine::kMaxChannels);
+    EXPECT_EQ(engine->playingChannelCount(), SdlSoundEngine::kMaxChannels);
+    // Once one ends, the next play has its channel again.
+    ISound* music = engine->play2D(longTone.c_str(), true, false, true);
+    EXPECT_EQ(music, nullptr) << "no channel while all are busy";
+    Mix_HaltChannel(3);
+    music = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(dynamic_cast<sound::SdlSound*>(music)->channel(), 3);
+    music->drop();
+}
+
+// The id SDL gave the mixer's device: the one playing (the engine opens only one).
+SDL_AudioDeviceID playingDevice() {
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING)
+            return id;
+    return 0;
+}
+
+// A device that stops taking samples for a while (a stopped sound server), here by pausing it:
+// the one-shots fired meanwhile, and those it held up mid-play, are dropped when it
+// resumes instead of coming out together; the music goes on, and new sounds play.
+TEST_F(SoundEngineTest, SoundsHeldUpByAStalledDeviceAreDroppedWhenItResumes) {
+    open();
+    ISound* music = engine->play2D(longTone.c_str(), true, false, true);
+    ASSERT_NE(music, nullptr);
+    engine->play2D(longTone.c_str());
+    const SDL_AudioDeviceID device = playingDevice();
+    ASSERT_NE(device, 0u);
+    SDL_PauseAudioDevice(device, 1);
+    for (int i = 0; i < 5; ++i)
+        engine->play2D(longTone.c_str());
+    EXPECT_EQ(engine->playingChannelCount(), 7) << "queued on the stalled device";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    SDL_PauseAudioDevice(device, 0);
+    EXPECT_TRUE(waitFor([&] { return engine->playingChannelCount() == 1; }, 5.0))
+        << engine->playingChannelCount() << " still playing";
+    EXPECT_FALSE(music->isFinished());
+    engine->play2D(longTone.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(engine->playingChannelCount(), 2) << "a sound fired after the stall plays";
+    music->drop();
 }
 
 TEST_F(SoundEngineTest, LoopedSoundRepeatsUntilStopped) {
@@ -296,9 +341,8 @@ TEST_F(SoundEngineTest, FactoryWithoutDeviceGivesSilenceAndOneLine) {
             continue;
         }
         EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
-        EXPECT_EQ(err.rfind("Sound: no audio device (", 0), 0u) << err;
-        EXPECT_NE(err.find("); playing silently.\n"), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err, "Sound: no sound server or sound card to play on; playing silently.\n")
+            << "in the player's words, not the last driver's";
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
         EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
         created->drop();

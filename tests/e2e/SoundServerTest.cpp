@@ -1,0 +1,275 @@
+// The real game against a sound server of the test's own (PulseAudio, or PipeWire's PulseAudio
+// interface) that hangs, crashes and restarts while it plays, as servers on players' desktops
+// do: the game is never held by it, its sound comes back with the server, and what piled up
+// while the server hung is not let out at once. The time limits show a hang, nothing finer.
+#include "GameProcess.h"
+#include "SoundServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::ExitStatus;
+using testsupport::GameProcess;
+using testsupport::SoundServer;
+using testsupport::XWindow;
+
+namespace {
+
+constexpr double kWindowSeconds = 30.0;    // llvmpipe on a busy machine starts slowly
+constexpr double kTitleSeconds = 5.0;      // from the start to the first frame, server hung
+constexpr double kFirstFrameSeconds = 20.0;
+constexpr double kExitSeconds = 3.0;
+constexpr double kStreamBackSeconds = 5.0;
+constexpr double kNormalMargin = 1.25; // over the loudest moment of normal play
+constexpr int kRate = 44100;
+constexpr int kFrameBytes = 4; // s16 stereo
+
+enum class What { StopDuringPlay, KillAndRestart, StoppedBeforeStart, StallWhileClicking, SignalWhileStopped };
+
+struct Case {
+    SoundServer::Kind server;
+    What what;
+    const char* name;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+// Whether nobody holds the game's lock file any more.
+bool lockFree(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
+
+// The loudest stretch, as RMS of the left and right samples over 50 ms windows, between two
+// byte offsets of a recording.
+double loudest(const std::vector<char>& raw, size_t from, size_t to) {
+    const size_t window = kRate / 20 * kFrameBytes;
+    to = std::min(to, raw.size());
+    double most = 0;
+    for (size_t at = from; at + window <= to; at += window / 2) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, &raw[i], 2);
+            sum += double(sample) * sample;
+        }
+        most = std::max(most, std::sqrt(sum / (window / 2)));
+    }
+    return most;
+}
+
+std::vector<char> readRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t fileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : static_cast<size_t>(size);
+}
+
+int countLines(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++n;
+    return n;
+}
+
+class SoundServerTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        if (!SoundServer::installed(GetParam().server))
+            GTEST_SKIP() << SoundServer::name(GetParam().server) << " is not installed";
+        server.reset(new SoundServer(GetParam().server));
+        ASSERT_TRUE(server->start()) << server->log();
+        GameProcess::Options options;
+        options.env = server->clientEnv();
+        game.reset(new GameProcess(options));
+    }
+    // The window, focused, and its first frame drawn within the given time.
+    void startGame(double firstFrameSeconds) {
+        ASSERT_TRUE(game->start());
+        window = game->findAndFocusWindow(kWindowSeconds);
+        ASSERT_TRUE(window.valid()) << "no window; the program " << game->lastExit().describe();
+        ASSERT_TRUE(game->waitForText("log.txt", "FPS: ", firstFrameSeconds))
+            << "no frame; errlog: " << game->readFile("errlog.txt");
+    }
+    // A click on the title screen starts a game (and its music); later clicks are shots at the
+    // sky, away from the targets.
+    void click() {
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(window.geometry(&x, &y, &width, &height));
+        ASSERT_TRUE(testsupport::moveMouse(x + width - 124, y + 35));
+        ASSERT_TRUE(testsupport::clickMouse());
+    }
+    void clickFor(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            click();
+            sleepSeconds(0.3);
+        }
+    }
+    bool waitForStream(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (server->streams() < 1) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            sleepSeconds(0.1);
+        }
+        return true;
+    }
+    // Escape to the title screen, Escape to quit: gone within the limit, with status 0.
+    void quitWithEscapes() {
+        EXPECT_TRUE(testsupport::pressKey("Escape"));
+        sleepSeconds(0.3);
+        const auto pressed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(testsupport::pressKey("Escape"));
+        const ExitStatus status = game->waitForExit(kExitSeconds + 1.0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+        EXPECT_LT(seconds, kExitSeconds);
+        std::printf("%s: gone %.2f s after the Escape\n", GetParam().name, seconds);
+    }
+
+    std::unique_ptr<SoundServer> server;
+    std::unique_ptr<GameProcess> game;
+    XWindow window;
+};
+
+TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
+    const Case& c = GetParam();
+    if (c.what == What::StoppedBeforeStart) {
+        server->pause();
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(startGame(kTitleSeconds + kWindowSeconds));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("%s: first frame %.2f s after the start\n", c.name, seconds);
+        EXPECT_LT(seconds, kTitleSeconds) << "the start waited on the hung server";
+        EXPECT_TRUE(game->waitForText("errlog.txt", "does not answer", 1.0)) << game->readFile("errlog.txt");
+        quitWithEscapes();
+        EXPECT_TRUE(lockFree(game->path("gorvane.lock")));
+        return;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(startGame(kFirstFrameSeconds));
+    ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "our stream never showed; errlog: " << game->readFile("errlog.txt");
+    click(); // a game and its music
+    sleepSeconds(1.0);
+
+    switch (c.what) {
+    case What::StopDuringPlay: {
+        server->pause();
+        sleepSeconds(0.5);
+        quitWithEscapes();
+        EXPECT_TRUE(lockFree(game->path("gorvane.lock"))) << "gorvane.lock still held";
+        // A new start in the same folder, the server still hung: it runs, and quits.
+        ASSERT_NO_FATAL_FAILURE(startGame(kTitleSeconds + kWindowSeconds));
+        EXPECT_EQ(game->terminalStderr().find("already running"), std::string::npos) << game->terminalStderr();
+        EXPECT_TRUE(testsupport::pressKey("Escape"));
+        const ExitStatus status = game->waitForExit(kExitSeconds + 1.0);
+        EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+        break;
+    }
+    case What::KillAndRestart: {
+        server->kill();
+        sleepSeconds(0.5);
+        ASSERT_TRUE(server->start()) << server->log();
+        const auto restarted = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "no stream of ours came back; errlog: "
+                                                       << game->readFile("errlog.txt");
+        std::printf("%s: stream back %.2f s after the restart\n", c.name,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
+        const std::string raw = game->path("heard.raw");
+        ASSERT_TRUE(server->startRecording(raw));
+        clickFor(3.0);
+        server->stopRecording();
+        const std::vector<char> heard = readRaw(raw);
+        EXPECT_GT(heard.size(), size_t(kRate * kFrameBytes / 2)) << "recorded too little";
+        const double level = loudest(heard, 0, heard.size());
+        EXPECT_GT(level, 300.0) << "the recording after the restart is silent";
+        const std::string errlog = game->readFile("errlog.txt");
+        EXPECT_EQ(countLines(errlog, "Sound: the sound server or device went away;"), 1) << errlog;
+        EXPECT_EQ(countLines(errlog, "Sound: the sound is back."), 1) << errlog;
+        quitWithEscapes();
+        break;
+    }
+    case What::StallWhileClicking: {
+        // Normal play first: the loudest moment of music, shots and whatever the targets do.
+        const std::string raw = game->path("heard.raw");
+        ASSERT_TRUE(server->startRecording(raw));
+        clickFor(6.0);
+        sleepSeconds(0.5);
+        server->pause();
+        const size_t stalledAt = fileSize(raw);
+        clickFor(9.0); // each shot waits on the hung server
+        sleepSeconds(1.0);
+        server->resume();
+        sleepSeconds(1.5); // nothing fired here: only what the stall held up
+        server->stopRecording();
+        const std::vector<char> heard = readRaw(raw);
+        ASSERT_GT(stalledAt, size_t(4 * kRate * kFrameBytes)) << "recorded too little before the stall";
+        const double normal = loudest(heard, 0, stalledAt);
+        const double resumed = loudest(heard, stalledAt, heard.size());
+        std::printf("%s: loudest 50 ms in play %.0f, after the stall %.0f (s16 RMS)\n", c.name, normal, resumed);
+        EXPECT_GT(normal, 300.0) << "normal play was not heard";
+        // The targets' own sounds go on after the stall as before it, and may meet the music
+        // there a little louder than in the stretch measured: a quarter over is still play; what
+        // the hung server held up came out at twice to three times the loudest of it.
+        EXPECT_LE(resumed, kNormalMargin * normal) << "a burst when the server resumed";
+        quitWithEscapes();
+        break;
+    }
+    case What::SignalWhileStopped: {
+        // A quit signal ends the game at every moment, the exit from a hung server included.
+        server->pause();
+        sleepSeconds(0.5);
+        ASSERT_EQ(::kill(game->pid(), SIGTERM), 0);
+        const ExitStatus status = game->waitForExit(kExitSeconds);
+        EXPECT_TRUE(status.exited && !status.timedOut && status.code == 0) << status.describe();
+        EXPECT_TRUE(lockFree(game->path("gorvane.lock")));
+        break;
+    }
+    case What::StoppedBeforeStart:
+        break;
+    }
+}
+
+using Kind = SoundServer::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Servers, SoundServerTest,
+    ::testing::Values(Case{Kind::PulseAudio, What::StopDuringPlay, "PulseAudioStoppedDuringPlay"},
+                      Case{Kind::PulseAudio, What::KillAndRestart, "PulseAudioKilledAndRestarted"},
+                      Case{Kind::PulseAudio, What::StoppedBeforeStart, "PulseAudioStoppedBeforeTheStart"},
+                      Case{Kind::PulseAudio, What::StallWhileClicking, "PulseAudioStalledWhileClicking"},
+                      Case{Kind::PulseAudio, What::SignalWhileStopped, "PulseAudioStoppedThenSigterm"},
+                      Case{Kind::PipeWire, What::StopDuringPlay, "PipeWireStoppedDuringPlay"},
+                      Case{Kind::PipeWire, What::KillAndRestart, "PipeWireKilledAndRestarted"},
+                      Case{Kind::PipeWire, What::StoppedBeforeStart, "PipeWireStoppedBeforeTheStart"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
