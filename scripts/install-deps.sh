@@ -16,7 +16,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox
   weston xwayland mutter dbus-daemon
   valgrind
-  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file lintian
 )
