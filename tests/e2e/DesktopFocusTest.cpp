@@ -2,6 +2,7 @@
 // client's keyboard grab never ends the game, a focus that really moves does; the window
 // manager's close ends it like Escape on the title; the pointer stays on the picture while the
 // game has the focus and is free once it has not.
+#include "Eventually.h"
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 
@@ -14,6 +15,7 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::eventually;
 using testsupport::KeyGrab;
 using testsupport::OtherWindow;
 using testsupport::WindowManager;
@@ -33,18 +35,6 @@ constexpr double kFocusSeconds = 20.0;
 constexpr double kGrabSeconds = 1.0;
 
 bool exitedWith(const ExitStatus& status, int code) { return status.exited && !status.timedOut && status.code == code; }
-
-// Polls until the test holds; false on timeout.
-template <typename Test>
-bool eventually(Test test, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!test()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 struct Desktop {
     const char* name;

@@ -30,6 +30,7 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::isBlack;
 using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::WindowManager;
@@ -52,7 +53,6 @@ constexpr int kNoTitleWhite = 1500;
 // Above the lawn (the same rows scaled or stretched): only the title's lines are white there.
 constexpr int kLawnTop = 800;
 
-bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
 
 // What a screenshot of the whole screen shows.
 struct Screen {
@@ -354,7 +354,8 @@ TEST_P(DesktopFullScreenTest, CoversTheScreenIsNamedShowsTheTitleAndPlays) {
 // the black window over the whole screen, or a whole frame (the picture to its edges between
 // black bars); never a decorated, clipped or uncleared frame. WM_CLASS is on the window when
 // it is mapped, so rules that match at map time find it, and so is the wish to bypass the
-// compositor.
+// compositor. mutter (its own plugin, without a shell) scales every new normal window in over
+// a quarter second whatever the window asks, so there those frames are counted, not failed.
 TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     RunningManager manager;
     startManager(&manager);
@@ -392,7 +393,8 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     MapWatch watch;
     ASSERT_TRUE(game.start());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
-    int captures = 0, desktops = 0, blacks = 0;
+    const bool compositorAnimatesTheMap = GetParam().manager == Manager::Mutter;
+    int captures = 0, desktops = 0, blacks = 0, animated = 0;
     bool whole = false;
     while (!whole && std::chrono::steady_clock::now() < deadline && game.running()) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
@@ -406,14 +408,17 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
             ++blacks;
         else if (isWholeFrame(shot))
             whole = true;
+        else if (compositorAnimatesTheMap)
+            ++animated;
         else
             ADD_FAILURE() << "neither the desktop, black nor a whole frame: " << shot.path()
                           << (shot.write() ? "" : " (not written)");
         std::this_thread::sleep_until(next);
     }
     EXPECT_TRUE(whole) << "no whole frame after " << captures << " captures";
-    std::printf("%s start: %d captures, %d desktop, %d black, then a whole frame\n", GetParam().name, captures,
-                desktops, blacks);
+    std::printf("%s start: %d captures, %d desktop, %d black, %d of the compositor's open animation, then a whole "
+                "frame\n",
+                GetParam().name, captures, desktops, blacks, animated);
     EXPECT_GT(desktops, 0) << "not one capture before the window showed";
 
     const XWindow window = game.findWindow(kStartSeconds);

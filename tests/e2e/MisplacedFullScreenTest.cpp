@@ -12,6 +12,7 @@
 #include <thread>
 
 using testsupport::GameProcess;
+using testsupport::isBlack;
 using testsupport::MisplacingWindowManager;
 using testsupport::Screenshot;
 using testsupport::XWindow;
@@ -25,7 +26,6 @@ constexpr double kStartSeconds = 40.0;
 constexpr double kPlacedSeconds = 10.0;
 constexpr double kExitSeconds = 20.0;
 
-bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
 
 TEST(MisplacedFullScreenTest, TheGameAsksAgainAndCoversTheScreen) {
     ASSERT_TRUE(testsupport::PrivateDisplay::start(kScreenWidth, kScreenHeight));

@@ -10,6 +10,7 @@
 #include <thread>
 
 using testsupport::GameProcess;
+using testsupport::isBlack;
 using testsupport::Screenshot;
 using testsupport::XWindow;
 using testsupport::kBar;
@@ -21,7 +22,6 @@ namespace {
 constexpr double kSeconds = 40.0;
 constexpr int kTitleWhite = 2000; // the title's start line and its "Esc quits"
 
-bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
 
 // Rows where the bars are black and the picture's edge columns are not.
 int rowsBetweenBars(const Screenshot& shot) {

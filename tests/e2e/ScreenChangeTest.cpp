@@ -4,6 +4,7 @@
 //
 // Xvfb frees a mode made by `xrandr --newmode` when that xrandr exits, before `--addmode`
 // can name it: the test makes the mode on a connection of its own that it keeps open.
+#include "Eventually.h"
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 
@@ -18,6 +19,8 @@
 #include <thread>
 
 using testsupport::GameProcess;
+using testsupport::isBlack;
+using testsupport::eventually;
 using testsupport::Screenshot;
 using testsupport::XWindow;
 using testsupport::kScreenHeight;
@@ -28,19 +31,6 @@ namespace {
 constexpr double kStartSeconds = 40.0;
 constexpr double kFollowSeconds = 20.0;
 constexpr double kExitSeconds = 20.0;
-
-bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
-
-template <typename Test>
-bool eventually(Test test, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!test()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
-}
 
 // A 1280x1024 mode (VESA timings) on the screen's output, held while this lives.
 class ExtraMode {

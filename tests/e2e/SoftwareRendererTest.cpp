@@ -13,6 +13,7 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::isBlack;
 using testsupport::isWhite;
 using testsupport::Screenshot;
 using testsupport::WindowManager;
@@ -32,7 +33,6 @@ const irr::core::rect<int> kTitleLines(480, 600, 1440, 720);
 constexpr int kTitleWhite = 1500;
 constexpr int kPlayWhite = 300;
 
-bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
 
 int titleLineWhite(const Screenshot& shot) {
     int white = 0;

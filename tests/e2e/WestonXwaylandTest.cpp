@@ -10,6 +10,7 @@
 // gets a mouse's motion from the kernel. What it cannot: a mouse's relative motion itself
 // (the x11 backend sends absolute positions), other compositors (mutter, kwin, sway), and
 // a real GPU's presentation.
+#include "Eventually.h"
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 #include "WestonDesktop.h"
@@ -24,6 +25,8 @@
 
 using testsupport::ExitStatus;
 using testsupport::GameProcess;
+using testsupport::isBlack;
+using testsupport::eventually;
 using testsupport::KeyGrab;
 using testsupport::OtherWindow;
 using testsupport::Screenshot;
@@ -42,20 +45,6 @@ constexpr double kExitSeconds = 20.0;
 // After the first whole frame, the start is still watched this long (Weston moved the window
 // below its panel some 0.7 s after the map).
 constexpr double kWatchAfterFirstFrameSeconds = 2.0;
-
-bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
-
-// Polls until the test holds; false on timeout.
-template <typename Test>
-bool eventually(Test test, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!test()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 class WestonXwaylandTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 
 using namespace irr;
 using testsupport::Screenshot;
+using testsupport::isBlack;
 
 namespace {
 
@@ -25,7 +26,6 @@ namespace {
 constexpr int kWorstLevels = 8;
 constexpr int kCloseLevels = 2;
 
-bool isBlack(video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
 
 int largestChannelMove(video::SColor a, video::SColor b) {
     return std::max({std::abs(static_cast<int>(a.getRed()) - static_cast<int>(b.getRed())),

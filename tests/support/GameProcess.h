@@ -47,6 +47,9 @@ struct ExitStatus {
     std::string describe() const;
 };
 
+// Black as the window's background and bars are, allowing for a scaler's rounding.
+inline bool isBlack(irr::video::SColor c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; }
+
 // A PNG screenshot, read into memory.
 class Screenshot {
 public:
