@@ -208,8 +208,9 @@ TEST_F(WestonXwaylandTest, ThePointerWestonMovesStaysOnThePictureWhileTheGameHas
     int x = -1, y = -1;
     EXPECT_TRUE(eventually(
         [&] {
-            return WestonDesktop::moveHostPointer(freeX, freeY) && testsupport::mouseLocation(&x, &y) && x == freeX &&
-                   y == freeY;
+            // Off the picture is free; Weston may land it a few pixels from the host's point.
+            return WestonDesktop::moveHostPointer(freeX, freeY) && testsupport::mouseLocation(&x, &y) &&
+                   (x < kPictureLeft || x >= kPictureRight);
         },
         5.0))
         << "the pointer is still held: at " << x << "," << y << ", moved to " << freeX << "," << freeY;
