@@ -20,14 +20,13 @@ using testsupport::KeyGrab;
 using testsupport::OtherWindow;
 using testsupport::WindowManager;
 using testsupport::XWindow;
-using testsupport::kBar;
+using testsupport::kPictureLeft;
+using testsupport::kPictureRight;
 using testsupport::kScreenHeight;
 using testsupport::kScreenWidth;
 
 namespace {
 
-constexpr int kPictureLeft = kBar;
-constexpr int kPictureRight = kScreenWidth - kBar; // one past its last column
 
 constexpr double kStartSeconds = 40.0;
 constexpr double kExitSeconds = 20.0;

@@ -33,13 +33,13 @@ using testsupport::Screenshot;
 using testsupport::WestonDesktop;
 using testsupport::XWindow;
 using testsupport::kBar;
+using testsupport::kPictureLeft;
+using testsupport::kPictureRight;
 using testsupport::kScreenHeight;
 using testsupport::kScreenWidth;
 
 namespace {
 
-constexpr int kPictureLeft = kBar;
-constexpr int kPictureRight = kScreenWidth - kBar; // one past its last column
 constexpr double kStartSeconds = 40.0;
 constexpr double kExitSeconds = 20.0;
 // After the first whole frame, the start is still watched this long (Weston moved the window

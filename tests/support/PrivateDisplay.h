@@ -13,6 +13,8 @@ namespace testsupport {
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr int kBar = 240;
+constexpr int kPictureLeft = kBar;
+constexpr int kPictureRight = kScreenWidth - kBar; // one past its last column
 
 // An Xvfb of its own, apart from $DISPLAY (this process never connects to it, so it can be
 // stopped under a client); the server's process id, or -1. *name gets its DISPLAY value.
