@@ -204,7 +204,8 @@ void describeToDesktop(Display* display, Window window, const core::rect<s32>& m
     const long fullScreen = static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN"));
     XChangeProperty(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&fullScreen), 1);
-    // Compositors then show the window unredirected: no open animation, no composited frames.
+    // Compositors then show the window unredirected, not composited frame by frame (mutter
+    // still plays its own open animation first).
     const long bypassCompositor = 1;
     XChangeProperty(display, window, atom(display, "_NET_WM_BYPASS_COMPOSITOR"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&bypassCompositor), 1);
@@ -359,20 +360,19 @@ void GameWindow::askFullScreenAgain() {
     XFlush(display_);
 }
 
-bool GameWindow::followScreen() {
+void GameWindow::followScreen() {
     if (windowManagerRuns(display_))
-        return false;
+        return;
     const core::rect<s32> area = screenArea();
     const core::position2d<s32> middle = area.getCenter();
     const core::rect<s32> monitor = monitorToCover(display_, DefaultScreen(display_), &middle);
     if (monitor == area)
-        return false;
+        return;
     monitor_ = monitor;
     XMoveResizeWindow(display_, window_, monitor.UpperLeftCorner.X, monitor.UpperLeftCorner.Y,
                       static_cast<unsigned>(monitor.getWidth()), static_cast<unsigned>(monitor.getHeight()));
     setPlace(display_, window_, monitor);
     XFlush(display_);
-    return true;
 }
 
 core::rect<s32> GameWindow::chooseMonitor(const std::vector<Monitor>& monitors, const core::position2d<s32>& pointer,

@@ -57,8 +57,8 @@ public:
     // client messages), which makes it place the window anew.
     void askFullScreenAgain();
     // After the screen changed, with no window manager to do it: covers the monitor now under
-    // the window's middle (else the one the start would choose). True when it moved or resized.
-    bool followScreen();
+    // the window's middle (else the one the start would choose).
+    void followScreen();
 
     // A RandR monitor: its rectangle on the screen, and whether it is the primary one.
     struct Monitor {

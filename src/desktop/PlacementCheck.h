@@ -16,7 +16,6 @@ public:
 
     explicit PlacementCheck(GameWindow* window); // borrowed; watches from now
     void check();
-    int asks() const { return asks_; }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -20,13 +20,11 @@ public:
     void keep(const irr::core::rect<irr::s32>& area);
     // Lets go of the pointer; it is free.
     void release();
-    // The last request was granted.
-    bool held() const { return held_; }
 
 private:
     _XDisplay* display_;    // borrowed
     unsigned long window_;
     unsigned long confine_; // InputOnly child over the picture; 0 when refused
     irr::core::rect<irr::s32> area_;
-    bool held_ = false;
+    bool held_ = false; // the last request was granted
 };

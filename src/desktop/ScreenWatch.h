@@ -12,7 +12,6 @@ public:
     ScreenWatch(const ScreenWatch&) = delete;
     ScreenWatch& operator=(const ScreenWatch&) = delete;
 
-    bool watching() const { return display_ != nullptr; }
     // A change came since the last call. Never waits.
     bool changed();
 

@@ -35,7 +35,6 @@ std::vector<EndRecordScan::Candidate> EndRecordScan::scan(const unsigned char* w
         candidate.members = u16(record + 10);
         candidate.directoryBytes = u32(record + 12);
         candidate.directoryOffset = u32(record + 16);
-        candidate.commentBytes = u16(record + 20);
         candidate.endRecord = u32(record + 4) == 0 && u16(record + 8) == candidate.members &&
                               uint64_t(candidate.directoryOffset) + candidate.directoryBytes <= offset;
         found.push_back(candidate);

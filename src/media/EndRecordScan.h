@@ -41,7 +41,6 @@ public:
         uint32_t members = 0;         // as the record claims them (16 bits)
         uint32_t directoryBytes = 0;
         uint32_t directoryOffset = 0;
-        uint32_t commentBytes = 0;
     };
 
     // Every candidate in the window of a file of fileBytes bytes, in file order; `window`

@@ -187,11 +187,6 @@ int SdlSoundEngine::startPlay(const std::string& file, bool looped, bool paused,
     return channel;
 }
 
-bool SdlSoundEngine::deviceOpen() {
-    auto lock = keeper_->lock();
-    return keeper_->isOpen();
-}
-
 size_t SdlSoundEngine::decodedFileCount() {
     auto lock = keeper_->lock();
     return chunks_.size();

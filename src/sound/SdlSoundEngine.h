@@ -33,7 +33,7 @@ public:
 
     // Opens the default audio device (SDL_AUDIODRIVER picks another). Null when that fails,
     // with SDL's reason in *error. When the device does not answer within a second the engine
-    // comes without it (deviceOpen() false) and the device follows when it can. Without
+    // comes without it and the device follows when it can. Without
     // limitMix the mix goes out as the mixer sums it, as it did before the limiter (for
     // measuring what the limiter does).
     static SdlSoundEngine* open(std::string* error, bool limitMix = true);
@@ -43,8 +43,6 @@ public:
                    bool enableSoundEffects = false) override;
     void silence(const char* soundFileName) override;
 
-    // Whether the device is open now.
-    bool deviceOpen();
     // Files decoded so far (each is decoded once, whatever the number of plays).
     size_t decodedFileCount();
     // Mixer channels that are playing now (paused ones count); 0 without a device.
