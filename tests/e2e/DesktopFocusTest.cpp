@@ -27,7 +27,6 @@ using testsupport::kScreenWidth;
 
 namespace {
 
-
 constexpr double kStartSeconds = 40.0;
 constexpr double kExitSeconds = 20.0;
 constexpr double kFocusSeconds = 20.0;

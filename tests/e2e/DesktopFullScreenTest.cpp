@@ -41,7 +41,6 @@ using testsupport::kScreenWidth;
 
 namespace {
 
-
 constexpr double kStartSeconds = 40.0; // llvmpipe at 1920x1080 on a busy machine is slow
 constexpr double kScreenSeconds = 30.0;
 constexpr double kExitSeconds = 20.0;
@@ -52,7 +51,6 @@ constexpr int kTitleWhite = 2000;
 constexpr int kNoTitleWhite = 1500;
 // Above the lawn (the same rows scaled or stretched): only the title's lines are white there.
 constexpr int kLawnTop = 800;
-
 
 // What a screenshot of the whole screen shows.
 struct Screen {
@@ -262,12 +260,8 @@ protected:
         window = game.findWindow(kStartSeconds);
         ASSERT_TRUE(window.valid()) << "no window; the program " << game.lastExit().describe() << "; stderr "
                                     << game.terminalStderr();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
         int x = -1, y = -1, width = 0, height = 0;
-        while (window.geometry(&x, &y, &width, &height) &&
-               !(x == 0 && y == 0 && width == kScreenWidth && height == kScreenHeight) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window.waitToCover(0, 0, kScreenWidth, kScreenHeight, kStartSeconds, &x, &y, &width, &height);
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y, 0);
         EXPECT_EQ(width, kScreenWidth);

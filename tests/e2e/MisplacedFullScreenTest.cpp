@@ -26,7 +26,6 @@ constexpr double kStartSeconds = 40.0;
 constexpr double kPlacedSeconds = 10.0;
 constexpr double kExitSeconds = 20.0;
 
-
 TEST(MisplacedFullScreenTest, TheGameAsksAgainAndCoversTheScreen) {
     ASSERT_TRUE(testsupport::PrivateDisplay::start(kScreenWidth, kScreenHeight));
     MisplacingWindowManager manager(kScreenWidth, kScreenHeight);
@@ -37,11 +36,7 @@ TEST(MisplacedFullScreenTest, TheGameAsksAgainAndCoversTheScreen) {
     ASSERT_TRUE(window.valid()) << game.lastExit().describe() << "; " << game.terminalStderr();
 
     int x = -1, y = -1, width = 0, height = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPlacedSeconds);
-    while (window.geometry(&x, &y, &width, &height) &&
-           !(x == 0 && y == 0 && width == kScreenWidth && height == kScreenHeight) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window.waitToCover(0, 0, kScreenWidth, kScreenHeight, kPlacedSeconds, &x, &y, &width, &height);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(width, kScreenWidth);

@@ -22,7 +22,6 @@ namespace {
 constexpr double kSeconds = 40.0;
 constexpr int kTitleWhite = 2000; // the title's start line and its "Esc quits"
 
-
 // Rows where the bars are black and the picture's edge columns are not.
 int rowsBetweenBars(const Screenshot& shot) {
     int rows = 0;

@@ -97,12 +97,8 @@ TEST(ScreenChangeTest, WithNoWindowManagerTheWindowPictureAndFenceFollowBothWays
         SCOPED_TRACE(size);
         ASSERT_TRUE(testsupport::runCommand({"xrandr", "-s", size}).ok());
         int x = -1, y = -1, width = 0, height = 0;
-        EXPECT_TRUE(eventually(
-            [&] {
-                return window.geometry(&x, &y, &width, &height) && x == 0 && y == 0 && width == s.width &&
-                       height == s.height;
-            },
-            kFollowSeconds))
+        window.waitToCover(0, 0, s.width, s.height, kFollowSeconds, &x, &y, &width, &height);
+        EXPECT_TRUE(x == 0 && y == 0 && width == s.width && height == s.height)
             << "the window is " << width << "x" << height << " at " << x << "," << y;
 
         // The bars black, the picture's edge rows and columns not.

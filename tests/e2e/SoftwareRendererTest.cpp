@@ -33,7 +33,6 @@ const irr::core::rect<int> kTitleLines(480, 600, 1440, 720);
 constexpr int kTitleWhite = 1500;
 constexpr int kPlayWhite = 300;
 
-
 int titleLineWhite(const Screenshot& shot) {
     int white = 0;
     for (int y = kTitleLines.UpperLeftCorner.Y; y < kTitleLines.LowerRightCorner.Y; ++y)

@@ -26,7 +26,6 @@ namespace {
 constexpr int kWorstLevels = 8;
 constexpr int kCloseLevels = 2;
 
-
 int largestChannelMove(video::SColor a, video::SColor b) {
     return std::max({std::abs(static_cast<int>(a.getRed()) - static_cast<int>(b.getRed())),
                      std::abs(static_cast<int>(a.getGreen()) - static_cast<int>(b.getGreen())),

@@ -378,6 +378,15 @@ bool XWindow::geometry(int* x, int* y, int* width, int* height) const {
     return true;
 }
 
+void XWindow::waitToCover(int x, int y, int width, int height, double seconds, int* seenX, int* seenY, int* seenWidth,
+                          int* seenHeight) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (geometry(seenX, seenY, seenWidth, seenHeight) &&
+           !(*seenX == x && *seenY == y && *seenWidth == width && *seenHeight == height) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 int XWindow::coveringChildren() const {
     Display* display = heldDisplay();
     Window root = 0, parent = 0;

@@ -98,6 +98,10 @@ public:
     bool hasFocus() const;
     // Position and size on the screen; false when the window is gone.
     bool geometry(int* x, int* y, int* width, int* height) const;
+    // Polls the geometry until the window sits at (x, y) with that size, the window is gone or
+    // `seconds` pass; the last geometry read is in the out-parameters either way.
+    void waitToCover(int x, int y, int width, int height, double seconds, int* seenX, int* seenY, int* seenWidth,
+                     int* seenHeight) const;
     // How many of its children are mapped and cover it whole (where the game shows a picture
     // put through shared memory).
     int coveringChildren() const;
