@@ -2,6 +2,7 @@
 // Game object runs the main loop until the window is closed.
 #include "Game.h"
 #include "LightAndCamera.h"
+#include "platform/BareWorkingFolder.h"
 #include "platform/ErrorReport.h"
 #include "media/GameAssets.h"
 #include "platform/GamePaths.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -142,6 +144,14 @@ int runGame(ErrorReport& report) {
                     "renderer can start.");
     device->setWindowCaption(L"Gorvane");
 
+    // Every asset comes from the judged bytes: nothing named like one in the game's folders
+    // (a link, a file, a FIFO) is ever looked up. The engine's own working folder is a name
+    // it keeps, not the process's, and the process's is an empty one of its own.
+    const std::string highScoreFile = std::filesystem::absolute(paths.userFile("woo.yay")).string();
+    device->getFileSystem()->setFileListSystem(io::FILESYSTEM_VIRTUAL);
+    std::string folderError;
+    if (!BareWorkingFolder::enter(&folderError))
+        std::fprintf(stderr, "Gorvane: %s; files beside the game may be loaded as media.\n", folderError.c_str());
     if (!JudgedArchive::mount(media, device->getFileSystem())) { // the bytes the check judged, from memory
         device->drop();
         report.fail("cannot open media.zip in the current directory: start the game from its media "
@@ -158,13 +168,15 @@ int runGame(ErrorReport& report) {
     sound::ISoundEngine* soundEngine = sound::createSoundEngine();
     for (const MediaCheck::BadSound& sound : media.badSounds())
         soundEngine->silence(sound.name.c_str());
+    for (MediaCheck::JudgedMember& sound : media.takeSounds()) // sfx/ is never opened again
+        soundEngine->provide(sound.entry.name.c_str(), std::move(sound.bytes));
 
     video::IVideoDriver* driver = device->getVideoDriver();
     gui::IGUIEnvironment* guienv = device->getGUIEnvironment();
     if (preloadAssets(smgr, driver, guienv)) {
         addLightAndCamera(smgr);
         Game* game = new Game(device, soundEngine);
-        game->highScoreFile = paths.userFile("woo.yay");
+        game->highScoreFile = highScoreFile;
         if (window)
             game->playIn(window);
         QuitSignals::endAtOnce(false); // the loop ends the game in order

@@ -15,7 +15,7 @@ public:
         Texture,    // the video driver's getTexture
         Font,       // the GUI environment's getFont
         Image,      // the video driver's createImageFromFile (the window's icons)
-        Sound,      // played from sfx/ by the sound engine
+        Sound,      // read from sfx/ by the check, played from those bytes by the sound engine
         Referenced, // a picture a mesh or a font names: the engine loads it with them
     };
     struct Asset {
@@ -31,6 +31,13 @@ public:
     // The most members media.zip may hold; mediagen writes a few dozen (a test holds it to
     // at most a tenth of this). libzip's time to open an archive grows with the count.
     static constexpr uint32_t kMaxArchiveMembers = 1000;
+    // The largest media.zip may be: it is read whole into memory before anything is judged.
+    // mediagen writes under a megabyte (a test holds it to at most a tenth of this).
+    static constexpr uint64_t kMaxArchiveBytes = 16u << 20;
+    // The most bytes all the files the game loads may hold together, as the manifest gives
+    // them: what the check keeps in memory to serve. mediagen writes under 3 MB (a test holds
+    // it to at most a quarter of this).
+    static constexpr uint64_t kMaxMediaBytes = 16u << 20;
 
     static const std::vector<Asset>& all();
     // The names of all(), as the manifest lists them.

@@ -9,7 +9,8 @@ using namespace irr;
 JudgedArchive::JudgedArchive(std::vector<MediaCheck::JudgedMember> members, const io::path& archivePath,
                              io::IFileSystem* fileSystem)
     : fileSystem_(fileSystem),
-      fileList_(fileSystem->createEmptyFileList(fileSystem->getAbsolutePath(archivePath), true, true)) {
+      // The name as given: the engine would resolve an absolute one on the disk.
+      fileList_(fileSystem->createEmptyFileList(archivePath, true, true)) {
     for (MediaCheck::JudgedMember& member : members) {
         const std::string key = ZipDirectory::lookupKey(member.entry.name);
         const u32 size = static_cast<u32>(member.bytes.size());
@@ -36,7 +37,12 @@ bool JudgedArchive::mount(MediaCheck& media, io::IFileSystem* fileSystem) {
 }
 
 io::IReadFile* JudgedArchive::createAndOpenFile(const io::path& filename) {
-    const std::string key = ZipDirectory::lookupKey(filename.c_str());
+    // The engine's guess at an absolute name ends in '/' when the name resolves nowhere on the
+    // disk ("intro.png/"): it is still that member, and asked here before any disk is.
+    std::string name = filename.c_str();
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const std::string key = ZipDirectory::lookupKey(name);
     const auto found = members_.find(key);
     if (found == members_.end())
         return nullptr;

@@ -30,7 +30,17 @@ std::string wrongSize(const MediaManifest::Entry& entry, uint64_t size) {
     return entry.name + " is " + std::to_string(size) + " bytes, not " + std::to_string(entry.size);
 }
 
-void ignoreBytes(const char*, size_t) {}
+// BoundedRead's reader of an open file.
+auto chunksOf(int fd) {
+    return [fd](char* buffer, uint64_t size, std::string* error) -> int64_t {
+        ssize_t n;
+        while ((n = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
+        }
+        if (n < 0)
+            *error = std::strerror(errno);
+        return n;
+    };
+}
 
 // The member the game would find under that name; what is wrong otherwise.
 std::string findMember(const ZipDirectory& archive, const std::string& name, uint64_t* member, uint64_t* size) {
@@ -56,13 +66,11 @@ bool MediaCheck::required(const std::string& name) const {
     return std::find(required_.begin(), required_.end(), name) != required_.end();
 }
 
-bool MediaCheck::run() {
-    problem_.clear();
-    interrupted_ = false;
-    badSounds_.clear();
-    judged_.clear();
-    // Non-blocking: a FIFO in its place must not stall the start. Everything after reads this
-    // one open file, whatever happens to the name meanwhile, and it is closed on return.
+void (*MediaCheck::afterArchiveRead)() = nullptr;
+
+bool MediaCheck::readArchive(std::string* bytes) {
+    // Non-blocking: a FIFO in its place must not stall the start. This one open file is read
+    // once, whatever happens to the name meanwhile, and closed before anything is judged.
     const int fd = open(archivePath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -73,19 +81,51 @@ bool MediaCheck::run() {
     }
     struct stat info;
     const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || info.st_size == 0) {
+    const uint64_t cap = GameAssets::kMaxArchiveBytes;
+    if (!regular || info.st_size == 0 || static_cast<uint64_t>(info.st_size) > cap) {
         close(fd);
         // A folder would mount as an empty one, a FIFO would block.
-        return failArchive(regular ? "is empty" : "is not a file");
+        return failArchive(!regular           ? "is not a file"
+                           : info.st_size == 0 ? "is empty"
+                                               : "is " + std::to_string(info.st_size) +
+                                                     " bytes, more than the game's media could be (" +
+                                                     std::to_string(cap) + ")");
     }
+    // What the read gives is what is judged, even if the file grows or shrinks meanwhile.
+    bytes->reserve(static_cast<size_t>(info.st_size));
+    const BoundedRead read = BoundedRead::run(
+        chunksOf(fd),
+        cap, [bytes](const char* chunk, size_t n) { bytes->append(chunk, n); }, QuitSignals::requested);
+    close(fd);
+    if ((interrupted_ = read.interrupted))
+        return false;
+    if (!read.error.empty())
+        return failArchive("cannot be read: " + read.error);
+    if (read.bytes > cap)
+        return failArchive("grew past " + std::to_string(cap) + " bytes while it was read");
+    if (read.bytes == 0)
+        return failArchive("is empty");
+    return true;
+}
+
+bool MediaCheck::run() {
+    problem_.clear();
+    interrupted_ = false;
+    badSounds_.clear();
+    judged_.clear();
+    sounds_.clear();
+    std::string bytes;
+    if (!readArchive(&bytes))
+        return false;
+    if (afterArchiveRead)
+        afterArchiveRead();
     std::string wrong;
-    std::unique_ptr<ZipDirectory> archive =
-        ZipDirectory::open(fd, static_cast<uint64_t>(info.st_size), GameAssets::kMaxArchiveMembers, &wrong);
+    std::unique_ptr<ZipDirectory> archive = ZipDirectory::open(bytes, GameAssets::kMaxArchiveMembers, &wrong);
     if (!archive)
         return failArchive("is damaged: " + wrong);
     MediaManifest manifest;
     wrong = judgeArchive(*archive, &manifest);
-    archive.reset(); // closes media.zip: what was judged is in judged_
+    archive.reset(); // what was judged is in judged_; the archive's bytes go with `bytes`
     if (interrupted_ || !wrong.empty()) {
         judged_.clear();
         return interrupted_ ? false : failArchive("is damaged: " + wrong);
@@ -93,6 +133,7 @@ bool MediaCheck::run() {
     checkSounds(manifest);
     if (interrupted_) {
         judged_.clear();
+        sounds_.clear();
         return false;
     }
     return true;
@@ -150,6 +191,7 @@ std::string MediaCheck::judgeArchive(const ZipDirectory& archive, MediaManifest*
 
 std::string MediaCheck::judgeManifest(const MediaManifest& manifest) const {
     const std::string name = MediaManifest::kFileName;
+    uint64_t total = 0;
     for (const std::string& needed : required_) {
         const auto& entries = manifest.entries();
         const auto entry = std::find_if(entries.begin(), entries.end(),
@@ -159,7 +201,12 @@ std::string MediaCheck::judgeManifest(const MediaManifest& manifest) const {
         if (entry->size > maxFileBytes_)
             return name + " gives " + needed + " " + std::to_string(entry->size) + " bytes, more than any media file (" +
                    std::to_string(maxFileBytes_) + ")";
+        total += entry->size;
     }
+    // All of them are kept in memory to be served.
+    if (total > GameAssets::kMaxMediaBytes)
+        return name + " gives the game's media " + std::to_string(total) + " bytes in all, more than they could hold (" +
+               std::to_string(GameAssets::kMaxMediaBytes) + ")";
     return "";
 }
 
@@ -178,16 +225,12 @@ void MediaCheck::checkSounds(const MediaManifest& manifest) {
         } else if (static_cast<uint64_t>(info.st_size) != entry.size) {
             wrong = wrongSize(entry, static_cast<uint64_t>(info.st_size)); // the file system's size, not read
         } else {
+            std::string bytes;
+            bytes.reserve(entry.size);
             const BoundedRead read = BoundedRead::run(
-                [fd](char* buffer, uint64_t size, std::string* error) -> int64_t {
-                    ssize_t n;
-                    while ((n = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
-                    }
-                    if (n < 0)
-                        *error = std::strerror(errno);
-                    return n;
-                },
-                entry.size, ignoreBytes, QuitSignals::requested);
+                chunksOf(fd),
+                entry.size, [&bytes](const char* chunk, size_t n) { bytes.append(chunk, n); },
+                QuitSignals::requested);
             if ((interrupted_ = read.interrupted)) {
                 close(fd);
                 return;
@@ -198,6 +241,8 @@ void MediaCheck::checkSounds(const MediaManifest& manifest) {
                 wrong = wrongSize(entry, read.bytes);
             else if (read.crc != entry.crc)
                 wrong = withCrc(entry.name, read.crc, entry.crc);
+            else
+                sounds_.push_back({entry, std::move(bytes)});
         }
         if (fd >= 0)
             close(fd);

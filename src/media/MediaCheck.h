@@ -1,11 +1,13 @@
 #pragma once
-// Judges the media before the game loads any of them. libzip opens the archive with its
-// consistency checks (ZipDirectory); then every file the game loads is read through a small
-// buffer, never past a fixed cap, and compared with the manifest that mediagen stores in the
-// archive. A damaged archive stops the game; a damaged sound only silences that sound. The
-// bytes judged are kept, and the game is served those (JudgedArchive), never media.zip again
-// and never through the engine's own zip reader. The check polls QuitSignals and gives up at
-// once when one has arrived.
+// Judges the media before the game loads any of them. media.zip is opened once and read whole
+// into memory, never past a cap; libzip opens those bytes with its consistency checks
+// (ZipDirectory); then every file the game loads is inflated through a small buffer, never
+// past a fixed cap, and compared with the manifest that mediagen stores in the archive. Each
+// sound file is read once, the same way. A damaged archive stops the game; a damaged sound
+// only silences that sound. The bytes judged are kept, and the game is served those
+// (JudgedArchive, and the sound engine), never media.zip or sfx/ again and never through the
+// engine's own zip reader. The check polls QuitSignals and gives up at once when one has
+// arrived.
 #include "MediaManifest.h"
 #include "ZipDirectory.h"
 
@@ -56,9 +58,20 @@ public:
     const std::vector<JudgedMember>& judged() const { return judged_; }
     std::vector<JudgedMember> takeJudged() { return std::exchange(judged_, {}); }
     const std::string& archivePath() const { return archivePath_; }
+    // After a run() that returned true: the sound files that passed, named as the game plays
+    // them ("sfx/shotgun2.wav"), each with the bytes that were judged; the others are in
+    // badSounds(). takeSounds() gives none a second time.
+    const std::vector<JudgedMember>& sounds() const { return sounds_; }
+    std::vector<JudgedMember> takeSounds() { return std::exchange(sounds_, {}); }
+
+    // For tests: called once media.zip has been read into memory, before any of it is judged,
+    // so that a test can change the file there and show that nothing changes what is judged.
+    static void (*afterArchiveRead)();
 
 private:
     bool failArchive(const std::string& what);
+    // Reads media.zip whole into *bytes; false when it cannot (problem_ says why).
+    bool readArchive(std::string* bytes);
     std::string judgeArchive(const ZipDirectory& archive, MediaManifest* manifest);
     std::string judgeManifest(const MediaManifest& manifest) const;
     void checkSounds(const MediaManifest& manifest);
@@ -72,4 +85,5 @@ private:
     bool interrupted_ = false;
     std::vector<BadSound> badSounds_;
     std::vector<JudgedMember> judged_;
+    std::vector<JudgedMember> sounds_;
 };

@@ -2,75 +2,97 @@
 
 #include "EndRecordScan.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr uint64_t kDirectoryHeaderBytes = 46;
+constexpr uint64_t kLocalHeaderBytes = 30;
 const char kDirectorySignature[] = "PK\x01\x02";
+const char kLocalSignature[] = "PK\x03\x04";
 const char* const kZip64 = "it is in the zip64 format, which the game does not read";
 
 uint32_t u16(const unsigned char* at) { return static_cast<uint32_t>(at[0] | at[1] << 8); }
-
-bool readAt(int fd, void* into, uint64_t bytes, uint64_t at) {
-    uint64_t got = 0;
-    while (got < bytes) {
-        const ssize_t n = pread(fd, static_cast<char*>(into) + got, bytes - got, static_cast<off_t>(at + got));
-        if (n <= 0)
-            return false;
-        got += static_cast<uint64_t>(n);
-    }
-    return true;
-}
+uint32_t u32(const unsigned char* at) { return u16(at) | u16(at + 2) << 16; }
 
 // A member's name as it may stand in the player's one line: control characters, which could
-// break the line, shown as '?'.
+// break the line, shown as '?', and a long one cut short.
 std::string shown(std::string name) {
+    constexpr size_t kShownBytes = 64;
+    if (name.size() > kShownBytes)
+        name = name.substr(0, kShownBytes) + "...";
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
     return name;
 }
 
+// What is wrong with one header's name and extra fields (and comment, for a directory entry),
+// or empty. `which` tells the player which header it is.
+std::string entryProblem(const std::string& name, uint32_t nameBytes, uint32_t extraBytes, uint32_t commentBytes,
+                         const char* which) {
+    const auto tooLong = [](const std::string& what, uint32_t bytes, uint32_t most) {
+        return what + " of " + std::to_string(bytes) + " bytes, more than a member of the game's media has (" +
+               std::to_string(most) + ")";
+    };
+    if (nameBytes > ZipDirectory::kMaxNameBytes)
+        return tooLong(std::string("a member has a name in its ") + which, nameBytes, ZipDirectory::kMaxNameBytes);
+    if (extraBytes > ZipDirectory::kMaxExtraBytes)
+        return tooLong(shown(name) + " has extra fields in its " + which, extraBytes, ZipDirectory::kMaxExtraBytes);
+    if (commentBytes > ZipDirectory::kMaxCommentBytes)
+        return tooLong(shown(name) + " has a comment", commentBytes, ZipDirectory::kMaxCommentBytes);
+    return "";
+}
+
 // Walks the directory's headers from its start, collecting the members' names, no more than
-// `most` + 1 of them; false when the walk does not end exactly at the directory's end or
-// meets something that is not a directory header.
-bool walkDirectory(int fd, uint64_t offset, uint64_t bytes, uint64_t most, std::vector<std::string>* names) {
-    unsigned char header[kDirectoryHeaderBytes];
+// `most` + 1 of them, and looks at the local header each one points to. What is wrong, or
+// empty: a walk that does not end exactly at the directory's end, meets something that is not
+// a header, or an entry longer than the game's media need.
+std::string walkDirectory(const std::string& zip, uint64_t offset, uint64_t bytes, uint64_t most,
+                          std::vector<std::string>* names) {
+    const auto* data = reinterpret_cast<const unsigned char*>(zip.data());
+    const uint64_t end = offset + bytes;
+    const char* const broken = "its directory and its end record disagree on the number of members";
     uint64_t at = offset;
-    while (at < offset + bytes) {
+    while (at < end) {
         if (names->size() > most)
-            return true;
-        if (at + kDirectoryHeaderBytes > offset + bytes || !readAt(fd, header, sizeof header, at) ||
-            std::memcmp(header, kDirectorySignature, 4) != 0)
-            return false;
-        std::string name(u16(header + 28), '\0');
-        if (!readAt(fd, &name[0], name.size(), at + kDirectoryHeaderBytes))
-            return false;
+            return "";
+        if (at + kDirectoryHeaderBytes > end || std::memcmp(data + at, kDirectorySignature, 4) != 0)
+            return broken;
+        const unsigned char* header = data + at;
+        const uint32_t nameBytes = u16(header + 28), extraBytes = u16(header + 30), commentBytes = u16(header + 32);
+        const uint64_t entryEnd = at + kDirectoryHeaderBytes + nameBytes + extraBytes + commentBytes;
+        if (entryEnd > end)
+            return broken;
+        const std::string name(zip, at + kDirectoryHeaderBytes, nameBytes);
+        std::string wrong = entryProblem(name, nameBytes, extraBytes, commentBytes, "directory entry");
+        if (!wrong.empty())
+            return wrong;
+        // libzip's consistency check reads the local header too: it is held to the same bounds.
+        const uint64_t local = u32(header + 42);
+        if (local + kLocalHeaderBytes <= offset && std::memcmp(data + local, kLocalSignature, 4) == 0 &&
+            !(wrong = entryProblem(name, u16(data + local + 26), u16(data + local + 28), 0, "local header")).empty())
+            return wrong;
         names->push_back(name);
-        at += kDirectoryHeaderBytes + u16(header + 28) + u16(header + 30) + u16(header + 32);
+        at = entryEnd;
     }
-    return at == offset + bytes;
+    return at == end ? "" : broken;
 }
 
 // What is wrong with the archive's end record and the directory it points at, before
-// libzip reads any of it; empty when nothing is, or when the read fails (libzip then says
-// why). Every candidate libzip would try is looked at (EndRecordScan); a real archive has
-// one end record and no zip64 locator. *claimed: the members its end record claims.
-std::string endRecordProblem(int fd, uint64_t fileBytes, uint32_t maxMembers, int64_t* claimed) {
+// libzip reads any of it; empty when nothing is (libzip then says why it cannot read it, if
+// it cannot). Every candidate libzip would try is looked at (EndRecordScan); a real archive
+// has one end record and no zip64 locator. *claimed: the members its end record claims.
+std::string endRecordProblem(const std::string& zip, uint32_t maxMembers, int64_t* claimed) {
+    const uint64_t fileBytes = zip.size();
     const uint64_t windowStart = EndRecordScan::windowStart(fileBytes);
-    std::vector<unsigned char> window(fileBytes - windowStart);
-    if (!readAt(fd, window.data(), window.size(), windowStart))
-        return "";
     std::vector<EndRecordScan::Candidate> records;
-    for (const EndRecordScan::Candidate& candidate : EndRecordScan::scan(window.data(), fileBytes)) {
+    for (const EndRecordScan::Candidate& candidate :
+         EndRecordScan::scan(reinterpret_cast<const unsigned char*>(zip.data()) + windowStart, fileBytes)) {
         if (candidate.zip64Locator)
             return kZip64;
         if (candidate.endRecord)
@@ -89,8 +111,10 @@ std::string endRecordProblem(int fd, uint64_t fileBytes, uint32_t maxMembers, in
                std::to_string(maxMembers) + ")";
     // The member count is 16 bits: a larger directory wraps it, and libzip reads on past it.
     std::vector<std::string> names;
-    if (!walkDirectory(fd, record.directoryOffset, record.directoryBytes, record.members, &names) ||
-        names.size() != record.members)
+    const std::string wrong = walkDirectory(zip, record.directoryOffset, record.directoryBytes, record.members, &names);
+    if (!wrong.empty())
+        return wrong;
+    if (names.size() != record.members)
         return "its directory and its end record disagree on the number of members";
     // libzip refuses these too, without saying which.
     std::sort(names.begin(), names.end());
@@ -124,31 +148,21 @@ std::string memberProblem(zip_error_t* error) {
 
 ZipDirectory::~ZipDirectory() { zip_discard(archive_); }
 
-std::unique_ptr<ZipDirectory> ZipDirectory::open(int fd, uint64_t fileBytes, uint32_t maxMembers,
+std::unique_ptr<ZipDirectory> ZipDirectory::open(const std::string& bytes, uint32_t maxMembers,
                                                  std::string* problem) {
     int64_t claimed = -1; // unknown until the tail is read
-    if ((*problem = endRecordProblem(fd, fileBytes, maxMembers, &claimed)) != "") {
-        close(fd);
+    if ((*problem = endRecordProblem(bytes, maxMembers, &claimed)) != "")
         return nullptr;
-    }
-    FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        *problem = std::string("it cannot be read: ") + std::strerror(errno);
-        close(fd);
-        return nullptr;
-    }
     zip_error_t error;
     zip_error_init(&error);
-    // The source owns the file from here; it reads the very file the tail was read from.
-    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    // libzip reads the very bytes judged above, in place: nothing is read from the file again.
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (!archive) {
         *problem = archiveProblem(&error);
         zip_error_fini(&error);
         if (source)
             zip_source_free(source);
-        else
-            std::fclose(file);
         return nullptr;
     }
     zip_error_fini(&error);

@@ -1,7 +1,7 @@
 #pragma once
-// media.zip as the start-up check reads it, with libzip as its only parser: every member the
-// game loads is found and read through this, once; the game is then served those bytes from
-// memory (JudgedArchive), and the archive is closed.
+// media.zip as the start-up check reads it, with libzip as its only parser: the archive's
+// bytes, read once into memory, are judged here and nowhere else; every member the game loads
+// is found and inflated from them, once; the game is then served those bytes (JudgedArchive).
 //
 // Before libzip is asked, the archive's tail is looked at where libzip looks (EndRecordScan):
 // libzip tries every end record it finds there and reads the whole directory each one points
@@ -11,6 +11,13 @@
 // the cap, or one name twice, is refused at once. Names are looked up as the engine looks up
 // a mounted archive's files ignoring case and folders; two members that fold to the same
 // name refuse the archive, since no lookup could tell them apart.
+//
+// libzip's own reading of a directory costs time and memory in what each entry carries (it
+// copies every name and comment, and with its consistency check merges each member's local
+// and central extra fields pair by pair). So before libzip is asked, the directory and each
+// member's local header are walked here, and an entry whose name, extra fields or comment is
+// longer than a member of the game's media could need is refused: with the cap on members,
+// that bounds what libzip is given to read.
 #include "BoundedRead.h"
 
 #include <cstdint>
@@ -27,10 +34,19 @@ public:
     ZipDirectory(const ZipDirectory&) = delete;
     ZipDirectory& operator=(const ZipDirectory&) = delete;
 
-    // Opens the archive on fd (a regular file of fileBytes bytes), taking fd over in every
-    // case. Null when it cannot be used, with what is wrong with it in *problem, in words for
-    // the player ("its directory is damaged").
-    static std::unique_ptr<ZipDirectory> open(int fd, uint64_t fileBytes, uint32_t maxMembers, std::string* problem);
+    // The longest name (bytes, folders included), extra field area (in either header) and
+    // comment an entry may have. mediagen writes names of a few dozen bytes and neither extra
+    // fields nor comments; zip tools add a time stamp and owner (Info-ZIP: 28 bytes), NTFS
+    // times (36) or alignment padding, and a one-line comment at most. A test holds our
+    // archive and one packed by zip well inside them.
+    static constexpr uint32_t kMaxNameBytes = 255;
+    static constexpr uint32_t kMaxExtraBytes = 256;
+    static constexpr uint32_t kMaxCommentBytes = 256;
+
+    // Opens the archive held in `bytes`, which must outlive the directory (libzip reads them
+    // in place). Null when it cannot be used, with what is wrong with it in *problem, in
+    // words for the player ("its directory is damaged").
+    static std::unique_ptr<ZipDirectory> open(const std::string& bytes, uint32_t maxMembers, std::string* problem);
 
     // A name as the engine looks it up with case and folders ignored: '\' is a folder
     // separator too, letters are lower-cased (ASCII, as the engine does), and only what

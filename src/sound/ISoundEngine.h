@@ -3,6 +3,8 @@
 // Objects are reference counted like the engine's: whoever created or was handed
 // a pointer with a reference calls drop() once when done.
 
+#include <string>
+
 namespace sound {
 
 enum E_STREAM_MODE {
@@ -56,6 +58,10 @@ public:
     // From now on plays of this file (same path as given to play2D) are silent and say
     // nothing: it failed the media check at start, which has already said so.
     virtual void silence(const char* /*soundFileName*/) {}
+
+    // The file's bytes, as the media check read and judged them: plays of that name (the path
+    // given to play2D) are decoded from these, and the file is never opened.
+    virtual void provide(const char* /*soundFileName*/, std::string /*bytes*/) {}
 };
 
 // A one-shot effect: not looped, not paused, no handle, whole file, no effects.

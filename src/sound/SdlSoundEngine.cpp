@@ -209,6 +209,13 @@ void SdlSoundEngine::silence(const char* soundFileName) {
     failedFiles_.insert(soundFileName);
 }
 
+void SdlSoundEngine::provide(const char* soundFileName, std::string bytes) {
+    if (!soundFileName)
+        return;
+    auto lock = keeper_->lock();
+    provided_[soundFileName] = std::move(bytes);
+}
+
 Mix_Chunk* SdlSoundEngine::chunkFor(const std::string& file) {
     // Silenced files may have been decoded before: the refusal comes first.
     if (failedFiles_.count(file))
@@ -216,7 +223,12 @@ Mix_Chunk* SdlSoundEngine::chunkFor(const std::string& file) {
     auto found = chunks_.find(file);
     if (found != chunks_.end())
         return found->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    // Provided bytes are decoded again when the device comes back in another format.
+    const auto given = provided_.find(file);
+    Mix_Chunk* chunk =
+        given == provided_.end()
+            ? Mix_LoadWAV(file.c_str())
+            : Mix_LoadWAV_RW(SDL_RWFromConstMem(given->second.data(), static_cast<int>(given->second.size())), 1);
     if (!chunk) {
         std::fprintf(stderr, "Sound: cannot load %s (%s)\n", file.c_str(), Mix_GetError());
         failedFiles_.insert(file);

@@ -1,5 +1,6 @@
 #pragma once
-// Sound on SDL2_mixer: every file is decoded whole into a chunk once and cached by path;
+// Sound on SDL2_mixer: every file is decoded whole into a chunk once and cached by path, from
+// the bytes provided for it when there are any (the game's), else from the file;
 // each play takes a free mixer channel, adding channels up to the game's needs. A limiter on
 // the final mix keeps overlapping sounds from clipping.
 //
@@ -42,6 +43,7 @@ public:
                    bool track = false, E_STREAM_MODE streamMode = ESM_AUTO_DETECT,
                    bool enableSoundEffects = false) override;
     void silence(const char* soundFileName) override;
+    void provide(const char* soundFileName, std::string bytes) override;
 
     // Files decoded so far (each is decoded once, whatever the number of plays).
     size_t decodedFileCount();
@@ -84,6 +86,7 @@ private:
     const bool limitMix_;
     std::unique_ptr<DeviceKeeper> keeper_;
     MixLimiter* limiter_ = nullptr;
+    std::map<std::string, std::string> provided_; // path -> the file's bytes, kept to decode again
     std::map<std::string, Mix_Chunk*> chunks_;
     int chunkRate_ = 0, chunkChannels_ = 0; // the device format the chunks were decoded for
     std::set<std::string> failedFiles_; // never played again: failed to decode, or silenced

@@ -106,14 +106,17 @@ TEST(GameAssetsTest, GeneratedMediaFitTheCapsAndListEveryAsset) {
     MediaManifest manifest;
     std::string error;
     ASSERT_TRUE(manifest.parse(members[MediaManifest::kFileName], &error)) << error;
-    uint64_t largest = 0;
+    uint64_t largest = 0, total = 0;
     std::set<std::string> listed;
     for (const MediaManifest::Entry& entry : manifest.entries()) {
         largest = std::max(largest, entry.size);
+        total += entry.size;
         listed.insert(entry.name);
     }
     EXPECT_GE(GameAssets::kMaxFileBytes, 2 * largest) << "raise the cap: media grew";
     EXPECT_GE(GameAssets::kMaxArchiveMembers, 10 * members.size());
+    EXPECT_GE(GameAssets::kMaxArchiveBytes, 10 * fs::file_size(testsupport::mediaPath("media.zip")));
+    EXPECT_GE(GameAssets::kMaxMediaBytes, 4 * total);
     for (const GameAssets::Asset& asset : GameAssets::all())
         EXPECT_EQ(listed.count(asset.name), 1u) << asset.name;
 }
