@@ -37,8 +37,7 @@ public:
     // The longest name (bytes, folders included), extra field area (in either header) and
     // comment an entry may have. mediagen writes names of a few dozen bytes and neither extra
     // fields nor comments; zip tools add a time stamp and owner (Info-ZIP: 28 bytes), NTFS
-    // times (36) or alignment padding, and a one-line comment at most. A test holds our
-    // archive and one packed by zip well inside them.
+    // times (36) or alignment padding, and a one-line comment at most.
     static constexpr uint32_t kMaxNameBytes = 255;
     static constexpr uint32_t kMaxExtraBytes = 256;
     static constexpr uint32_t kMaxCommentBytes = 256;

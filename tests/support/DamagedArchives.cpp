@@ -255,6 +255,61 @@ std::string emptyEndRecord() {
     return record;
 }
 
+std::string loaded(const std::string& zip, EntryLoad load, size_t added, size_t nameBytes) {
+    std::string extra;
+    for (size_t i = 0; i < load.extraFields; ++i) {
+        std::string field(4, '\0'); // ids no reader gives a meaning to, data empty
+        put16(field, 0, static_cast<uint32_t>(0xA000 + i));
+        extra += field;
+    }
+    const std::string comment(load.commentBytes, 'c');
+    struct Member {
+        size_t local, central;
+    };
+    std::vector<Member> members;
+    for (size_t place = 0; place < memberCount(zip); ++place) {
+        const size_t central = centralRecord(zip, place);
+        members.push_back({u32(zip, central + 42), central});
+    }
+    const size_t directoryStart = u32(zip, zip.size() - kEndRecordBytes + 16);
+    std::string locals, directory;
+    const auto add = [&](std::string local, const std::string& name, const std::string& data, std::string record) {
+        put16(local, 26, static_cast<uint32_t>(name.size()));
+        put16(local, 28, static_cast<uint32_t>(extra.size()));
+        put16(record, 28, static_cast<uint32_t>(name.size()));
+        put16(record, 30, static_cast<uint32_t>(extra.size()));
+        put16(record, 32, static_cast<uint32_t>(comment.size()));
+        put32(record, 42, static_cast<uint32_t>(locals.size()));
+        locals += local + name + extra + data;
+        directory += record + name + extra + comment;
+    };
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        // Its data (and data descriptor) run to the next member's header, in file order.
+        size_t next = directoryStart;
+        for (const Member& other : members)
+            if (other.local > m.local)
+                next = std::min(next, other.local);
+        const size_t dataStart = m.local + kLocalHeaderBytes + u16(zip, m.local + 26) + u16(zip, m.local + 28);
+        add(zip.substr(m.local, kLocalHeaderBytes), memberName(zip, i), zip.substr(dataStart, next - dataStart),
+            zip.substr(m.central, kCentralHeaderBytes));
+    }
+    const std::string empty = emptyMembers(1);
+    for (size_t i = 0; i < added; ++i) {
+        std::string name = "added" + std::to_string(i) + "-";
+        name.resize(std::max(nameBytes, name.size()), 'x');
+        add(empty.substr(0, kLocalHeaderBytes), name, "",
+            empty.substr(kLocalHeaderBytes + u16(empty, 26), kCentralHeaderBytes));
+    }
+    const size_t count = members.size() + added;
+    std::string end = zip.substr(zip.size() - kEndRecordBytes);
+    put16(end, 8, static_cast<uint32_t>(count & 0xFFFF));
+    put16(end, 10, static_cast<uint32_t>(count & 0xFFFF));
+    put32(end, 12, static_cast<uint32_t>(directory.size()));
+    put32(end, 16, static_cast<uint32_t>(locals.size()));
+    return locals + directory + end;
+}
+
 bool writeZip64Trap(const std::string& path, const std::string& zip, uint64_t fileBytes, Zip64Trap trap) {
     constexpr size_t kRecord64Bytes = 56, kLocatorBytes = 20;
     const size_t directory = u32(zip, zip.size() - kEndRecordBytes + 16);

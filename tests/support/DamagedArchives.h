@@ -70,6 +70,19 @@ std::string zip64EndRecord(uint64_t members, uint64_t directoryBytes, uint64_t d
 // any reader's first look.
 std::string emptyEndRecord();
 
+// Entries heavier than any real one, which cost a reader that copies and compares what each
+// entry carries time and memory before it reads a member.
+struct EntryLoad {
+    size_t extraFields = 0;  // empty extra fields with distinct ids in both headers (4 bytes each)
+    size_t commentBytes = 0; // a comment in the directory entry
+};
+// The archive rebuilt with every member carrying `load`, and `added` empty stored members
+// after them, each with a distinct name of `nameBytes` bytes (at least 8) carrying it too.
+// The archive stays consistent.
+std::string loaded(const std::string& zip, EntryLoad load, size_t added = 0, size_t nameBytes = 8);
+// The most extra fields one header can carry (65,532 bytes of them).
+constexpr size_t kMostExtraFields = 16383;
+
 // Archives of gigabytes on about a megabyte of disk (sparse files), each holding a zip64 end
 // record that claims a directory of nearly the whole file, that is one member for every 46
 // bytes: a reader that believes it allocates for millions of members before it reads one.

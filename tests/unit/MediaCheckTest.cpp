@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -626,11 +628,123 @@ TEST_F(GeneratedMediaDamageTest, TruncatedAtASpreadOfOffsets) {
 }
 
 TEST_F(GeneratedMediaDamageTest, RandomBytesAfterAZipSignature) {
-    for (size_t bytes : {size_t(100), size_t(4) << 20, size_t(50) << 20}) {
+    for (size_t bytes : {size_t(100), size_t(4) << 20, size_t(12) << 20}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(judge(testsupport::randomAfterSignature(bytes, 5)),
                   (dir / "media.zip").string() + " is damaged: it is not a zip archive; run ./play.sh to regenerate it.");
     }
+    // Past the cap nothing of it is read.
+    EXPECT_EQ(judge(testsupport::randomAfterSignature(size_t(50) << 20, 5)),
+              (dir / "media.zip").string() + " is 52428804 bytes, more than the game's media could be (16777216); "
+                                             "run ./play.sh to regenerate it.");
+}
+
+// Entries heavier than any of the game's, which libzip takes seconds to minutes and hundreds
+// of megabytes to open: each is refused in one line, before libzip reads the directory
+// (bench/LargeArchiveBench times them). What zip tools write stays well inside the bounds,
+// which hold to the byte.
+TEST_F(GeneratedMediaDamageTest, HeavyEntriesAreRefusedBeforeLibzipReadsThem) {
+    using testsupport::EntryLoad;
+    using testsupport::loaded;
+    const std::string first = testsupport::memberName(generated, 0);
+    const std::string tail = "; run ./play.sh to regenerate it.";
+    const std::string damaged = (dir / "media.zip").string() + " is damaged: ";
+    const std::string most = ", more than a member of the game's media has (";
+    const struct {
+        const char* name;
+        std::function<std::string()> archive;
+        std::string line; // empty: the archive passes
+    } cases[] = {
+        {"16,383 extra fields in every header",
+         [&] { return loaded(generated, {testsupport::kMostExtraFields, 0}); },
+         damaged + first + " has extra fields in its directory entry of 65532 bytes" + most + "256)" + tail},
+        {"100 more members with 65,535-byte names", [&] { return loaded(generated, {}, 100, 65535); },
+         damaged + "a member has a name in its directory entry of 65535 bytes" + most + "255)" + tail},
+        {"65,535-byte comments", [&] { return loaded(generated, {0, 65535}); },
+         damaged + first + " has a comment of 65535 bytes" + most + "256)" + tail},
+        {"all three on 20 more members", [&] { return loaded(generated, {testsupport::kMostExtraFields, 65535}, 20, 65535); },
+         damaged + first + " has extra fields in its directory entry of 65532 bytes" + most + "256)" + tail},
+        {"only in the local headers",
+         [&] {
+             std::string extra;
+             for (size_t i = 0; i < testsupport::kMostExtraFields; ++i)
+                 extra += std::string("\x01\xA0\0\0", 4);
+             return testsupport::withLocalHeader(generated, "walls.b3d", 0, -1, extra);
+         },
+         damaged + "walls.b3d has extra fields in its local header of 65532 bytes" + most + "256)" + tail},
+        {"at the bounds", [&] { return loaded(generated, {64, 256}, 2, 255); }, ""},
+        {"a byte of extra fields more", [&] { return loaded(generated, {65, 0}); },
+         damaged + first + " has extra fields in its directory entry of 260 bytes" + most + "256)" + tail},
+        {"a byte of comment more", [&] { return loaded(generated, {0, 257}); },
+         damaged + first + " has a comment of 257 bytes" + most + "256)" + tail},
+        {"a byte of name more", [&] { return loaded(generated, {}, 1, 256); },
+         damaged + "a member has a name in its directory entry of 256 bytes" + most + "255)" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(dir / "media.zip", c.archive());
+        MediaCheck media((dir / "media.zip").string(), testsupport::mediaPath("sfx"));
+        EXPECT_EQ(media.run(), c.line.empty());
+        EXPECT_EQ(media.problem(), c.line);
+    }
+}
+
+// The manifest may not give the files the game loads more bytes in all than it keeps in
+// memory, each file within its own cap.
+TEST_F(GeneratedMediaDamageTest, AManifestClaimingMoreThanTheMediaHoldIsRefused) {
+    ZipMembers members = testsupport::readZip(testsupport::mediaPath("media.zip"));
+    MediaManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.parse(members[MediaManifest::kFileName], &error)) << error;
+    uint64_t total = 0; // of what the game loads
+    std::string& text = members[MediaManifest::kFileName];
+    const std::vector<std::string> loads = GameAssets::names();
+    for (const MediaManifest::Entry& entry : manifest.entries()) {
+        if (std::find(loads.begin(), loads.end(), entry.name) == loads.end())
+            continue;
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", entry.crc);
+        const uint64_t size = total < GameAssets::kMaxMediaBytes ? GameAssets::kMaxFileBytes : entry.size;
+        total += size;
+        text = withManifestLine(text, entry.name, entry.name + " " + std::to_string(size) + " " + crc);
+    }
+    EXPECT_EQ(judge(packed(members)), (dir / "media.zip").string() + " is damaged: manifest.txt gives the game's media " +
+                                          std::to_string(total) + " bytes in all, more than they could hold (16777216); "
+                                                                  "run ./play.sh to regenerate it.");
+}
+
+// The archive is read once: what is judged and served is what that read gave, whatever is
+// written over media.zip in place between the read and the judgement (here: a zip64 end
+// record and locator that would have libzip allocate for millions of members, and another
+// title picture).
+TEST_F(GeneratedMediaDamageTest, ARewriteInPlaceAfterTheReadChangesNothingJudged) {
+    static fs::path archive;
+    archive = dir / "media.zip";
+    spit(archive, generated);
+    MediaCheck::afterArchiveRead = [] {
+        std::string other = slurp(archive);
+        const size_t intro = other.find("intro.png");
+        ASSERT_NE(intro, std::string::npos);
+        // Every byte of the member's data after its name, and the end record, rewritten.
+        for (size_t i = intro + 9; i < intro + 9 + 4096; ++i)
+            other[i] = static_cast<char>(i * 7);
+        const std::string trap = testsupport::zip64EndRecord(60000000, 0x7FFFFFFF, 0) + testsupport::zip64Locator(0);
+        other.replace(other.size() - 22 - trap.size(), trap.size(), trap);
+        std::fstream out(archive, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(other.data(), static_cast<std::streamsize>(other.size()));
+    };
+    MediaCheck media(archive.string(), testsupport::mediaPath("sfx"));
+    const bool passed = media.run();
+    MediaCheck::afterArchiveRead = nullptr;
+    ASSERT_TRUE(passed) << media.problem();
+    ASSERT_NE(slurp(archive), generated) << "the file was rewritten";
+    const ZipMembers original = testsupport::readZip(testsupport::mediaPath("media.zip"));
+    for (const MediaCheck::JudgedMember& member : media.judged())
+        EXPECT_TRUE(member.bytes == original.at(member.entry.name)) << member.entry.name;
+    EXPECT_EQ(media.judged().size(), static_cast<size_t>(std::count_if(GameAssets::all().begin(), GameAssets::all().end(),
+                                                                        [](const GameAssets::Asset& a) {
+                                                                            return a.kind != GameAssets::Kind::Sound;
+                                                                        })));
 }
 
 TEST_F(GeneratedMediaDamageTest, AMemberClaimingGigabytes) {
