@@ -1,8 +1,10 @@
 // The real game started on archives of gigabytes that take about a megabyte of disk (sparse
-// files), each a way into libzip's zip64 reading: how long the game takes to refuse it, its
-// peak memory and the line it says. Without a display, so that the start ends right after
-// the media check either way. Given other game binaries (an older build, say), each is
-// started on the same archives too, one column each.
+// files), each a way into libzip's zip64 reading, then on archives whose directory entries
+// carry far more than any real one (extra fields, long names, long comments, many members),
+// which libzip is slow to open: how long the game takes to judge each, its peak memory and
+// the line it says. Without a display, so that the start ends right after the media check
+// either way. Given other game binaries (an older build, say), each is started on the same
+// archives too, one row each.
 // Run: build/bench/LargeArchiveBench [other game binary...]
 #include "DamagedArchives.h"
 #include "GameProcess.h"
@@ -30,7 +32,7 @@ using testsupport::Zip64Trap;
 
 namespace {
 
-constexpr double kKillSeconds = 60.0;
+constexpr double kKillSeconds = 150.0;
 constexpr uint64_t kGiB = uint64_t(1) << 30;
 
 struct Start {
@@ -60,7 +62,7 @@ Start startGame(const std::string& binary, const fs::path& dir) {
         if (std::chrono::duration<double>(Clock::now() - begin).count() > kKillSeconds) {
             kill(child, SIGKILL);
             wait4(child, &status, 0, &usage);
-            start.said = "(still starting after 60 s: killed)";
+            start.said = "(still starting after " + std::to_string(int(kKillSeconds)) + " s: killed)";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -110,6 +112,30 @@ int main(int argc, char** argv) {
         struct stat info {};
         stat((dir / "media.zip").c_str(), &info);
         std::printf("%s (%lld KB on disk)\n", c.name, static_cast<long long>(info.st_blocks / 2));
+        for (const std::string& binary : binaries) {
+            const Start s = startGame(binary, dir);
+            std::printf("  %-40s %7.3f s %9ld KB  %s\n", binary.c_str(), s.seconds, s.maxRssKb, s.said.c_str());
+        }
+    }
+    using testsupport::EntryLoad;
+    using testsupport::kMostExtraFields;
+    using testsupport::loaded;
+    const struct {
+        const char* name;
+        EntryLoad load;
+        size_t added, nameBytes;
+    } heavy[] = {
+        {"16,383 extra fields in both headers of every member", {kMostExtraFields, 0}, 0, 8},
+        {"100 more members with 65,535-byte names", {}, 100, 65535},
+        {"65,535-byte comments on every member", {0, 65535}, 0, 8},
+        {"all three, on 20 more members", {kMostExtraFields, 65535}, 20, 65535},
+        {"all three, on 961 more members (1,000)", {kMostExtraFields, 65535}, 961, 65535},
+        {"65,535 more empty members", {}, 65535, 8},
+        {"at the bounds, on 961 more members (1,000)", {64, 256}, 961, 255},
+    };
+    for (const auto& c : heavy) {
+        std::ofstream(dir / "media.zip", std::ios::binary | std::ios::trunc) << loaded(zip, c.load, c.added, c.nameBytes);
+        std::printf("%s (%llu KB)\n", c.name, static_cast<unsigned long long>(fs::file_size(dir / "media.zip") / 1024));
         for (const std::string& binary : binaries) {
             const Start s = startGame(binary, dir);
             std::printf("  %-40s %7.3f s %9ld KB  %s\n", binary.c_str(), s.seconds, s.maxRssKb, s.said.c_str());
