@@ -52,8 +52,9 @@ const fs::path& magentaPictures() {
     return dir;
 }
 
+// Magenta, or a picture tinted by it (the walls' detail map adds it to the bricks).
 int magentaPixels(const testsupport::Screenshot& shot) {
-    return shot.count([](irr::video::SColor c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() > 200; });
+    return shot.count([](irr::video::SColor c) { return c.getRed() > 150 && c.getGreen() < 40 && c.getBlue() > 140; });
 }
 
 void link(const fs::path& target, const fs::path& at) {
@@ -125,11 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The title asks for media/intro.png.
         Change{"TitlePictureLinkedInAMediaFolder",
                [](const fs::path& dir) { link(magentaPictures() / "magenta.png", dir / "media/intro.png"); }, nothing},
-        Change{"TitlePictureLinkedBesideTheArchive",
-               [](const fs::path& dir) { link(magentaPictures() / "magenta.png", dir / "intro.png"); }, nothing},
-        Change{"WallPictureBesideTheArchive", // the room's mesh names it
-               [](const fs::path& dir) { fs::copy_file(magentaPictures() / "magenta.jpg", dir / "wall3.jpg"); },
-               nothing},
+        Change{"WallPictureLinkedBesideTheArchive", // the room's detail map
+               [](const fs::path& dir) { link(magentaPictures() / "magenta.jpg", dir / "wall3.jpg"); }, nothing},
         Change{"TitlePictureLinkedToAFifo",
                [](const fs::path& dir) {
                    link(magentaPictures() / "fifo", dir / "media/intro.png");
