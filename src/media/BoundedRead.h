@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct BoundedRead {
     uint64_t bytes = 0; // read, at most the limit plus one
@@ -25,18 +25,20 @@ struct BoundedRead {
     static BoundedRead run(ReadChunk readChunk, uint64_t limit, Sink sink, Stop stop) {
         BoundedRead got;
         uLong crc = crc32(0L, Z_NULL, 0);
-        std::vector<char> buffer(kChunkBytes);
+        // Left unfilled: it is only ever read where a read filled it.
+        const size_t bufferBytes = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, limit + 1));
+        const std::unique_ptr<char[]> buffer(new char[bufferBytes]);
         while (got.bytes <= limit) {
             if (stop()) {
                 got.interrupted = true;
                 break;
             }
-            const uint64_t wanted = std::min<uint64_t>(buffer.size(), limit + 1 - got.bytes);
-            const int64_t n = readChunk(buffer.data(), wanted, &got.error);
+            const uint64_t wanted = std::min<uint64_t>(bufferBytes, limit + 1 - got.bytes);
+            const int64_t n = readChunk(buffer.get(), wanted, &got.error);
             if (n <= 0)
                 break;
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
-            sink(buffer.data(), static_cast<size_t>(n));
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), static_cast<uInt>(n));
+            sink(buffer.get(), static_cast<size_t>(n));
             got.bytes += static_cast<uint64_t>(n);
         }
         got.crc = static_cast<uint32_t>(crc);

@@ -30,16 +30,29 @@ std::string wrongSize(const MediaManifest::Entry& entry, uint64_t size) {
     return entry.name + " is " + std::to_string(size) + " bytes, not " + std::to_string(entry.size);
 }
 
-// BoundedRead's reader of an open file.
-auto chunksOf(int fd) {
-    return [fd](char* buffer, uint64_t size, std::string* error) -> int64_t {
+// Reads the open file straight into the end of *bytes, never past limit + 1 bytes in all: one
+// byte more than allowed is enough to say the file is too long. QuitSignals are polled before
+// every chunk. False on a read error (why in *error) or a quit signal (*stopped).
+bool readWhole(int fd, uint64_t limit, std::string* bytes, std::string* error, bool* stopped) {
+    *stopped = false;
+    while (bytes->size() <= limit) {
+        if ((*stopped = QuitSignals::requested()))
+            return false;
+        const size_t before = bytes->size();
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(BoundedRead::kChunkBytes, limit + 1 - before));
+        bytes->resize(before + wanted);
         ssize_t n;
-        while ((n = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
+        while ((n = ::read(fd, &(*bytes)[before], wanted)) < 0 && errno == EINTR) {
         }
-        if (n < 0)
+        bytes->resize(before + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0) {
             *error = std::strerror(errno);
-        return n;
-    };
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    return true;
 }
 
 // The member the game would find under that name; what is wrong otherwise.
@@ -92,18 +105,17 @@ bool MediaCheck::readArchive(std::string* bytes) {
                                                      std::to_string(cap) + ")");
     }
     // What the read gives is what is judged, even if the file grows or shrinks meanwhile.
-    bytes->reserve(static_cast<size_t>(info.st_size));
-    const BoundedRead read = BoundedRead::run(
-        chunksOf(fd),
-        cap, [bytes](const char* chunk, size_t n) { bytes->append(chunk, n); }, QuitSignals::requested);
+    bytes->reserve(static_cast<size_t>(info.st_size) + 1);
+    std::string error;
+    const bool read = readWhole(fd, cap, bytes, &error, &interrupted_);
     close(fd);
-    if ((interrupted_ = read.interrupted))
+    if (interrupted_)
         return false;
-    if (!read.error.empty())
-        return failArchive("cannot be read: " + read.error);
-    if (read.bytes > cap)
+    if (!read)
+        return failArchive("cannot be read: " + error);
+    if (bytes->size() > cap)
         return failArchive("grew past " + std::to_string(cap) + " bytes while it was read");
-    if (read.bytes == 0)
+    if (bytes->empty())
         return failArchive("is empty");
     return true;
 }
@@ -225,22 +237,19 @@ void MediaCheck::checkSounds(const MediaManifest& manifest) {
         } else if (static_cast<uint64_t>(info.st_size) != entry.size) {
             wrong = wrongSize(entry, static_cast<uint64_t>(info.st_size)); // the file system's size, not read
         } else {
-            std::string bytes;
-            bytes.reserve(entry.size);
-            const BoundedRead read = BoundedRead::run(
-                chunksOf(fd),
-                entry.size, [&bytes](const char* chunk, size_t n) { bytes.append(chunk, n); },
-                QuitSignals::requested);
-            if ((interrupted_ = read.interrupted)) {
+            std::string bytes, error;
+            bytes.reserve(entry.size + 1);
+            const bool read = readWhole(fd, entry.size, &bytes, &error, &interrupted_);
+            if (interrupted_) {
                 close(fd);
                 return;
             }
-            if (!read.error.empty())
-                wrong = entry.name + " cannot be read: " + read.error;
-            else if (read.bytes != entry.size)
-                wrong = wrongSize(entry, read.bytes);
-            else if (read.crc != entry.crc)
-                wrong = withCrc(entry.name, read.crc, entry.crc);
+            if (!read)
+                wrong = entry.name + " cannot be read: " + error;
+            else if (bytes.size() != entry.size)
+                wrong = wrongSize(entry, bytes.size());
+            else if (const uint32_t crc = MediaManifest::crcOf(bytes); crc != entry.crc)
+                wrong = withCrc(entry.name, crc, entry.crc);
             else
                 sounds_.push_back({entry, std::move(bytes)});
         }
