@@ -11,6 +11,7 @@
 #include "TestDevices.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,6 +44,9 @@ struct Start {
 
 // Starts the game in dir (media.zip there, no display) and waits for its end.
 Start startGame(const std::string& binary, const fs::path& dir) {
+    // The child counts this process's pages as its own until it execs: hand back what
+    // building the archive left behind, so that the peak is the game's.
+    malloc_trim(0);
     const Clock::time_point begin = Clock::now();
     const pid_t child = fork();
     if (child == 0) {

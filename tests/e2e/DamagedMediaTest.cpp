@@ -220,7 +220,7 @@ std::vector<Damage> damages() {
     all.push_back({"TruncatedByOneByte",
                    [] { return testsupport::truncated(generatedZip(), generatedZip().size() - 1); }});
     all.push_back({"RandomAfterSignatureSmall", [] { return testsupport::randomAfterSignature(4096, 3); }});
-    all.push_back({"RandomAfterSignature50MB", [] { return testsupport::randomAfterSignature(50u << 20, 3); }});
+    all.push_back({"RandomAfterSignature12MB", [] { return testsupport::randomAfterSignature(12u << 20, 3); }});
     all.push_back({"FiftyThousandEmptyMembers", [] { return testsupport::emptyMembers(50000); }});
     return all;
 }
@@ -229,9 +229,9 @@ INSTANTIATE_TEST_SUITE_P(Media, ArchiveDamageTest, ::testing::ValuesIn(damages()
                          [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 // Archives of gigabytes on a megabyte of disk, each a way into libzip's zip64 reading, where
-// it would allocate for millions of claimed members (800 MB at 1.1 GiB): refused from the
-// archive's tail with the one line, before any window (bench/LargeArchiveBench measures the
-// time and memory).
+// it would allocate for millions of claimed members (800 MB at 1.1 GiB): refused by their
+// size with the one line, before any of them is read and before any window
+// (bench/LargeArchiveBench measures the time and memory; the unit tests hold the tail scan).
 struct LargeArchive {
     const char* name;
     testsupport::Zip64Trap trap;
@@ -251,8 +251,9 @@ TEST_P(LargeArchiveGameTest, EndsBeforeTheWindowWithOneLine) {
     ASSERT_TRUE(game.start());
     const ExitStatus status = game.waitForExit(kCaseSeconds);
     EXPECT_TRUE(status.exited && !status.timedOut && status.code == 1) << status.describe();
-    const std::vector<std::string> expected = {
-        "Gorvane: media.zip is damaged: it is in the zip64 format, which the game does not read" + kRemedy};
+    const std::vector<std::string> expected = {"Gorvane: media.zip is " + std::to_string(GetParam().fileBytes) +
+                                               " bytes, more than the game's media could be (" +
+                                               std::to_string(GameAssets::kMaxArchiveBytes) + ")" + kRemedy};
     EXPECT_EQ(outputLines(game.terminalStderr()), expected);
     EXPECT_EQ(outputLines(game.readFile("errlog.txt")), expected);
 }
