@@ -38,6 +38,7 @@ constexpr uint64_t kGiB = uint64_t(1) << 30;
 
 struct Start {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system: what the machine's other load does not inflate
     long maxRssKb = 0;
     std::string said; // the game's first line on stderr, or how it ended
 };
@@ -73,6 +74,8 @@ Start startGame(const std::string& binary, const fs::path& dir) {
     }
     start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     start.maxRssKb = usage.ru_maxrss;
+    start.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (start.said.empty()) {
         std::ifstream in(dir / "terminal-stderr.txt");
         std::getline(in, start.said);
@@ -118,7 +121,8 @@ int main(int argc, char** argv) {
         std::printf("%s (%lld KB on disk)\n", c.name, static_cast<long long>(info.st_blocks / 2));
         for (const std::string& binary : binaries) {
             const Start s = startGame(binary, dir);
-            std::printf("  %-40s %7.3f s %9ld KB  %s\n", binary.c_str(), s.seconds, s.maxRssKb, s.said.c_str());
+            std::printf("  %-40s %7.3f s (CPU %7.3f s) %9ld KB  %s\n", binary.c_str(), s.seconds, s.cpuSeconds,
+                        s.maxRssKb, s.said.c_str());
         }
     }
     using testsupport::EntryLoad;
@@ -142,7 +146,8 @@ int main(int argc, char** argv) {
         std::printf("%s (%llu KB)\n", c.name, static_cast<unsigned long long>(fs::file_size(dir / "media.zip") / 1024));
         for (const std::string& binary : binaries) {
             const Start s = startGame(binary, dir);
-            std::printf("  %-40s %7.3f s %9ld KB  %s\n", binary.c_str(), s.seconds, s.maxRssKb, s.said.c_str());
+            std::printf("  %-40s %7.3f s (CPU %7.3f s) %9ld KB  %s\n", binary.c_str(), s.seconds, s.cpuSeconds,
+                        s.maxRssKb, s.said.c_str());
         }
     }
     fs::remove_all(dir);
