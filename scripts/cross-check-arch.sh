@@ -3,6 +3,7 @@
 # qemu-user: big-endian s390x (the default) or 32-bit i386. Slow, so not part of ./test.sh.
 #
 #   scripts/cross-check-arch.sh [s390x|i386] [extra ctest arguments, e.g. -R MediaImages]
+#   GORVANE_CROSS_TESTS=ArchiveTailTest scripts/cross-check-arch.sh i386 -R LargeArchive
 #
 # Installs Debian's cross compiler and qemu-user on this machine when missing (root or sudo).
 # The target's libraries are Debian's own packages for that architecture, fetched through a
@@ -112,8 +113,10 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DGORVANE_MEDIA_DIR="$work/media" "${launcher[@]}"
+# GORVANE_CROSS_TESTS narrows the test programs built, e.g. "ArchiveTailTest MediaCheckTest".
 unit_tests=()
 for f in "$root"/tests/unit/*Test.cpp; do unit_tests+=("$(basename "$f" .cpp)"); done
+[ -n "${GORVANE_CROSS_TESTS:-}" ] && read -r -a unit_tests <<< "$GORVANE_CROSS_TESTS"
 cmake --build "$build" -j"$jobs" --target mediagen media "${unit_tests[@]}"
 
 # --- the media, against the host's --------------------------------------------------
@@ -134,7 +137,8 @@ fi
 
 # --- the unit tests under qemu ------------------------------------------------------
 # Skipped: the packaging and install tests drive the host's cpack, dpkg-deb and lintian on
-# the target's binaries, and starting the cross-built game from a test needs binfmt.
-skip='^(Package|Install)'
+# the target's binaries, and MediagenTest starts the cross-built mediagen through a shell,
+# which needs binfmt (the media themselves are compared above).
+skip='^(Package|Install|Mediagen)Test\.'
 echo "cross-check: unit tests under $qemu (skipping $skip)"
 ctest --test-dir "$build" -L unit -E "$skip" --output-on-failure -j1 --timeout 900 "$@"
