@@ -127,10 +127,12 @@ bool Picture::presentShared() {
     const core::dimension2d<u32>& window = frameWindow_;
     presenter_->scaler = serverScales ? SoftwarePresenter::Scaler::Server : SoftwarePresenter::Scaler::Game;
     if (driver_->getDriverType() == video::EDT_OPENGL) {
-        // The picture's render target is still bound. Read as xRGB words, bottom row first.
+        // The picture's render target is still bound. Read as xRGB words in the host's byte
+        // order (bytes B, G, R, A on little-endian machines), bottom row first.
         readBack_.resize(static_cast<size_t>(PictureFit::kWidth) * PictureFit::kHeight);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, PictureFit::kWidth, PictureFit::kHeight, GL_BGRA, GL_UNSIGNED_BYTE, readBack_.data());
+        glReadPixels(0, 0, PictureFit::kWidth, PictureFit::kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     readBack_.data());
         return presenter_->show(readBack_.data(), PictureFit::kWidth * 4, true, frameFit_, window);
     }
     // The software renderers draw into the texture's own pixels.

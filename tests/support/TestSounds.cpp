@@ -1,5 +1,6 @@
 #include "TestSounds.h"
 
+#include "mediagen/LittleEndian.h"
 #include "sound/MixLimiter.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -22,23 +24,22 @@ namespace testsupport {
 void writeWav(const std::string& path, double seconds, const std::function<double(uint32_t)>& sampleAt) {
     const uint32_t samples = static_cast<uint32_t>(seconds * kSoundRate);
     const uint32_t dataBytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kSoundRate);
-    u32(kSoundRate * 2);
-    u16(2);  // block align
-    u16(16); // bits
-    out.write("data", 4);
-    u32(dataBytes);
+    std::vector<unsigned char> bytes{'R', 'I', 'F', 'F'};
+    le::put32(bytes, 36 + dataBytes);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le::put32(bytes, 16);
+    le::put16(bytes, 1); // PCM
+    le::put16(bytes, 1); // mono
+    le::put32(bytes, kSoundRate);
+    le::put32(bytes, kSoundRate * 2);
+    le::put16(bytes, 2);  // block align
+    le::put16(bytes, 16); // bits
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    le::put32(bytes, dataBytes);
     for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sampleAt(i) * 32767))));
+        le::put16(bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(sampleAt(i) * 32767))));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 MixRecording recordMix(double seconds, bool limitMix, const std::function<void(sound::SdlSoundEngine&)>& play) {

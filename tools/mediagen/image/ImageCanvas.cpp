@@ -1,5 +1,7 @@
 #include "ImageCanvas.h"
 
+#include "ImageFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -265,27 +267,19 @@ ImageCanvas ImageCanvas::withOutline(float radius, const Rgba& colour) const {
 bool ImageCanvas::save(video::IVideoDriver* driver, const std::string& path, int quality) const {
     const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     const bool keepAlpha = ext == ".png" || ext == ".tga";
-    video::IImage* image =
-        driver->createImage(keepAlpha ? video::ECF_A8R8G8B8 : video::ECF_R8G8B8,
-                            core::dimension2d<u32>(static_cast<u32>(width_), static_cast<u32>(height_)));
-    if (!image) {
-        std::fprintf(stderr, "mediagen: cannot create an image for %s\n", path.c_str());
-        return false;
-    }
-    auto byte = [](float v) { return static_cast<u32>(std::lround(clamp01(v) * 255.0f)); };
+    auto byte = [](float v) { return static_cast<unsigned char>(std::lround(clamp01(v) * 255.0f)); };
     const ImageCanvas bled = keepAlpha ? withColourBledOut() : *this;
+    RgbaPixels pixels(width_, height_);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
             const Rgba& p = bled.at(x, y);
-            const u32 a = keepAlpha ? byte(p.a) : 255u;
-            image->setPixel(static_cast<u32>(x), static_cast<u32>(y),
-                            video::SColor(a, byte(p.r), byte(p.g), byte(p.b)));
+            unsigned char* out = pixels.at(x, y);
+            out[0] = byte(p.r);
+            out[1] = byte(p.g);
+            out[2] = byte(p.b);
+            out[3] = keepAlpha ? byte(p.a) : 255;
         }
-    const bool ok = driver->writeImageToFile(image, path.c_str(), static_cast<u32>(quality));
-    image->drop();
-    if (!ok)
-        std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
-    return ok;
+    return writeImageFile(driver, pixels, path, quality);
 }
 
 ImageCanvas ImageCanvas::withColourBledOut() const {

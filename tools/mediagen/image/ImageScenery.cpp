@@ -106,7 +106,11 @@ void paintWindow(ImageCanvas& c, float centre) {
     SeededRandom rng(static_cast<std::uint64_t>(centre * 100 + 1000));
     for (int i = 0; i < 4; ++i) {
         const float sx = rng.rangef(x0 - 4, x1 + 4);
-        c.line(sx, sillBottom + 2, sx + rng.rangef(-2, 2), sillBottom + rng.rangef(25, 70), rng.rangef(2, 5),
+        // One draw a statement, so every compiler draws in this order.
+        const float width = rng.rangef(2, 5);
+        const float length = rng.rangef(25, 70);
+        const float drift = rng.rangef(-2, 2);
+        c.line(sx, sillBottom + 2, sx + drift, sillBottom + length, width,
                rgb(90, 60, 45, 0.12f), 3.0f);
     }
 }

@@ -183,9 +183,14 @@ ImageCanvas paintBloodSmear(int variant) {
     }
     // Streaks down the smear and a fleck or two beside it.
     SeededRandom rng(84 + variant);
-    for (int i = 0; i < 2; ++i)
-        c.disc(rng.uniform() < 0.5 ? rng.rangef(1.5f, 3.0f) : rng.rangef(13.0f, 14.5f), rng.rangef(5.0f, 19.0f),
-               rng.rangef(0.7f, 1.2f), rgb(132, 2, 8, 0.8f));
+    for (int i = 0; i < 2; ++i) {
+        // One draw a statement, so every compiler draws in this order.
+        const float radius = rng.rangef(0.7f, 1.2f);
+        const float y = rng.rangef(5.0f, 19.0f);
+        const bool leftSide = rng.uniform() < 0.5;
+        const float x = leftSide ? rng.rangef(1.5f, 3.0f) : rng.rangef(13.0f, 14.5f);
+        c.disc(x, y, radius, rgb(132, 2, 8, 0.8f));
+    }
     for (int i = 0; i < 3; ++i) {
         const float x = 8.0f + rng.rangef(-halfWidth * 0.7f, halfWidth * 0.7f);
         c.line(x, 3, x + slant, 21, 0.9f, rgb(84, 0, 4, 0.35f));

@@ -1,6 +1,7 @@
 #include "B3dWriter.h"
 
 #include "FileWriting.h"
+#include "LittleEndian.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace mesh {
 
 namespace {
 
-// Little-endian chunk writer; open() leaves room for the length that close() fills in.
+// Chunk writer, little-endian on every host; open() leaves room for the length that close() fills in.
 class ChunkBuffer {
 public:
     void open(const char tag[4]) {
@@ -22,11 +23,10 @@ public:
     void close() {
         const size_t start = starts_.back();
         starts_.pop_back();
-        const int32_t length = static_cast<int32_t>(bytes_.size() - start - 4);
-        std::memcpy(&bytes_[start], &length, 4);
+        le::set32(&bytes_[start], static_cast<uint32_t>(bytes_.size() - start - 4));
     }
-    void i32(int32_t value) { raw(&value, 4); }
-    void f32(float value) { raw(&value, 4); }
+    void i32(int32_t value) { le::put32(bytes_, static_cast<uint32_t>(value)); }
+    void f32(float value) { le::putFloat(bytes_, value); }
     void vec(const vector3df& v) {
         f32(v.X);
         f32(v.Y);

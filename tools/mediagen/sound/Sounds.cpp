@@ -175,8 +175,10 @@ void addBubbles(Buffer& sound, SeededRandom& random, int count, double from, dou
     for (int i = 0; i < count; ++i) {
         const double start = random.range(from, to);
         const double hz = random.range(110.0, 260.0);
-        mixInto(sound, pitchedBlip(0.05, hz, hz * random.range(1.8, 2.6), 0.03, 0.012), samplesFor(start),
-                level * static_cast<float>(random.range(0.5, 1.0)));
+        // One draw a statement, so every compiler draws in this order.
+        const float gain = level * static_cast<float>(random.range(0.5, 1.0));
+        const double endHz = hz * random.range(1.8, 2.6);
+        mixInto(sound, pitchedBlip(0.05, hz, endHz, 0.03, 0.012), samplesFor(start), gain);
     }
 }
 
