@@ -182,8 +182,12 @@ TEST_F(WestonXwaylandTest, NoArrowShowsOverTheWindowFromItsMapToTheFirstFrame) {
     constexpr int kArrowBox = 32; // the sprite lies within this of the pointer
     ASSERT_TRUE(WestonDesktop::moveHostPointer(kArrowX, kArrowY));
     GameProcess game;
-    const Screenshot desktop = settledDesktop(game);
-    ASSERT_TRUE(desktop.valid());
+    // A window closed just before may leave black behind for a moment: the desktop is back
+    // once it has settled and is not black.
+    Screenshot desktop;
+    for (int i = 0; i < 20 && !(desktop.valid() && !isAllBlack(desktop)); ++i)
+        desktop = settledDesktop(game);
+    ASSERT_TRUE(desktop.valid() && !isAllBlack(desktop)) << "the desktop never came back";
     ASSERT_TRUE(game.start());
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(static_cast<int>(kStartSeconds));
