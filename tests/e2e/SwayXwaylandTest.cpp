@@ -141,7 +141,7 @@ TEST_F(SwayXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(static_cast<int>(kStartSeconds));
     Clock::time_point watchEnd = deadline;
-    int polls = 0, blacks = 0, wholes = 0, misplaced = 0;
+    int polls = 0, blacks = 0, wholes = 0, misplaced = 0, slipped = 0;
     while (Clock::now() < std::min(deadline, watchEnd) && game.running()) {
         const auto next = Clock::now() + std::chrono::milliseconds(50);
         const WindowState seen(display, window.id());
@@ -155,10 +155,13 @@ TEST_F(SwayXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
             ADD_FAILURE() << "a picture not on the whole output: " << seen.describe();
         } else {
             ++blacks;
+            // Black, but where sway first put it: a slip the game is to mend.
+            slipped += seen.valid && !seen.coversOutput() ? 1 : 0;
         }
         std::this_thread::sleep_until(next);
     }
-    std::printf("sway start: %d polls, %d black, %d whole, %d misplaced\n", polls, blacks, wholes, misplaced);
+    std::printf("sway start: %d polls, %d black (%d of them not on the whole output), %d whole, %d misplaced\n", polls,
+                blacks, slipped, wholes, misplaced);
     EXPECT_GT(wholes, 1) << "no whole frames in " << polls << " polls";
     EXPECT_TRUE(fullScreenState(display, window.id())) << "sway does not hold the window full screen";
     XCloseDisplay(display);
