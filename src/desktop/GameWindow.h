@@ -7,9 +7,9 @@ class ErrorReport;
 struct _XDisplay; // Xlib's Display
 
 // The window the player sees: made by the game on one monitor, complete before it is mapped
-// (size and place, black background, an invisible cursor, WM_CLASS, process id, icons, the close protocol, the
-// full-screen state and the wish to bypass a compositor), then handed to the engine, which
-// draws into it and reads its input through the same display connection.
+// (size and place, black background, an invisible cursor, WM_CLASS, process id, icons, the
+// close protocol, the full-screen state and the wish to bypass a compositor), then handed to
+// the engine, which draws into it and reads its input through the same display connection.
 //
 // The engine opens its own connection; the game's is passed to it instead (XOpenDisplay is
 // answered with it while the device is made), since the software renderer exposes none and
