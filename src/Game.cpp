@@ -209,8 +209,12 @@ bool Game::runOnce() {
     const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // unsigned: survives the wrap
     if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs) {
         processed = true;
-        if (desktop_)
-            desktop_->frame(windowWasActive, picture->fit().shown());
+        // A window still to be placed stays black: a picture for its size now would stay
+        // on after it is placed, until the next frame.
+        if (desktop_ && !desktop_->frame(windowWasActive, picture->fit().shown())) {
+            lastFrameTime = timer->getTime();
+            return false;
+        }
         frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
 
         if (gameOver || !playing)

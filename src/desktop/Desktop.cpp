@@ -32,14 +32,15 @@ Desktop::~Desktop() {
 
 bool Desktop::focusHeld() const { return focus_->held(); }
 
-void Desktop::frame(bool holdPointer, const irr::core::rect<irr::s32>& shown) {
-    placement_->check();
+bool Desktop::frame(bool holdPointer, const irr::core::rect<irr::s32>& shown) {
+    const bool placed = placement_->check();
     if (screens_->changed())
         window_->followScreen();
     if (holdPointer)
         pointer_->keep(shown);
     else
         pointer_->release();
+    return placed;
 }
 
 void Desktop::letGo() { pointer_->release(); }

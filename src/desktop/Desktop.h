@@ -22,8 +22,9 @@ public:
     // client only grabbed the keyboard).
     bool focusHeld() const;
     // Once a frame: the window's place, then the pointer kept on `shown` (the picture, in the
-    // window's pixels) while `holdPointer`, else let go.
-    void frame(bool holdPointer, const irr::core::rect<irr::s32>& shown);
+    // window's pixels) while `holdPointer`, else let go. False while a window manager is
+    // still to put the window in its place, for the first seconds at most: draw nothing then.
+    bool frame(bool holdPointer, const irr::core::rect<irr::s32>& shown);
     // The pointer free at once: the game is over.
     void letGo();
 
