@@ -3,13 +3,15 @@
 // does when it has not read the window's properties yet. Either way the game finds its window
 // off its monitor's rectangle after the map, asks for full screen again, and covers the
 // screen within a second or so, the picture fitted to where the window really is and the
-// pointer held on it.
+// pointer held on it. A player who takes the window out of full screen later is left alone.
 #include "Eventually.h"
 #include "GameProcess.h"
 #include "MisplacingWindowManager.h"
 #include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <ostream>
@@ -31,6 +33,8 @@ namespace {
 constexpr double kStartSeconds = 40.0;
 constexpr double kPlacedSeconds = 10.0;
 constexpr double kExitSeconds = 20.0;
+// Longer than the game watches its place after the start.
+constexpr auto kPastTheWatch = std::chrono::milliseconds(3500);
 
 struct Slip {
     const char* name;
@@ -81,6 +85,20 @@ TEST_P(MisplacedFullScreenTest, TheGameAsksAgainAndCoversTheScreen) {
     ASSERT_TRUE(testsupport::mouseLocation(&px, &py));
     EXPECT_EQ(px, kPictureLeft) << "the pointer is not held on the picture";
     EXPECT_EQ(py, kScreenHeight / 2);
+
+    // Later the player makes the window smaller (here through the manager, as its own
+    // controls would): the game asks no more and the window stays so.
+    std::this_thread::sleep_for(kPastTheWatch);
+    const int asks = manager.asks();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XMoveResizeWindow(display, window.id(), 100, 100, 800, 600);
+    XCloseDisplay(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(window.geometry(&x, &y, &width, &height));
+    EXPECT_TRUE(x == 100 && y == 100 && width == 800 && height == 600)
+        << "the window is at " << x << "," << y << ", " << width << "x" << height;
+    EXPECT_EQ(manager.asks(), asks) << "the game fought the player";
 
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     const auto status = game.waitForExit(kExitSeconds);
