@@ -1,14 +1,10 @@
 #include "Game.h"
 
+#include "desktop/Desktop.h"
 #include "desktop/GameWindow.h"
 #include "platform/HighScoreFile.h"
 #include "desktop/InputWait.h"
-#include "desktop/PlacementCheck.h"
-#include "desktop/PointerFence.h"
-#include "desktop/PointerGrab.h"
-#include "desktop/ScreenWatch.h"
 #include "platform/QuitSignals.h"
-#include "desktop/WindowFocus.h"
 #include "RoomGeometry.h"
 
 #include <cmath>
@@ -95,26 +91,13 @@ Game::~Game() {
     releaseCanvas(wallCanvas);
     releaseCanvas(floorCanvas);
     delete picture;
-    delete fence_;
-    delete grab_;
-    delete placement_;
-    delete screens_;
-    delete focus_;
+    delete desktop_;
 }
 
 void Game::playIn(GameWindow* window) {
     window_ = window;
-    delete focus_;
-    delete fence_;
-    delete grab_;
-    delete placement_;
-    delete screens_;
-    focus_ = new WindowFocus(window->display(), window->window());
-    // Under Xwayland barriers hold only motion made inside the X server, not the real pointer.
-    fence_ = window->onXwayland() ? nullptr : new PointerFence(window->display(), window->window());
-    grab_ = window->onXwayland() ? new PointerGrab(window->display(), window->window()) : nullptr;
-    placement_ = new PlacementCheck(window);
-    screens_ = new ScreenWatch();
+    delete desktop_;
+    desktop_ = new Desktop(window);
     picture->fitTo(window);
 }
 
@@ -124,29 +107,7 @@ bool Game::windowIsActive() const {
     // The engine also turns inactive when another client grabs the keyboard (a volume key,
     // a screenshot key, a window switcher just opened) though the focus stays ours. Asked
     // again on every pass while the engine says so, so a switch that ends elsewhere counts.
-    return focus_ && !device->isWindowMinimized() && focus_->held();
-}
-
-void Game::fencePointer(bool active) {
-    if (!active) {
-        if (fence_)
-            fence_->release();
-        if (grab_)
-            grab_->release();
-        return;
-    }
-    const core::rect<s32> shown = picture->fit().shown(); // in the window's pixels
-    if (fence_)
-        fence_->keep(shown + window_->screenPosition());
-    if (grab_)
-        grab_->keep(shown);
-}
-
-void Game::keepPlace() {
-    if (placement_)
-        placement_->check();
-    if (screens_ && screens_->changed())
-        window_->followScreen();
+    return desktop_ && !device->isWindowMinimized() && desktop_->focusHeld();
 }
 
 // ---------------------------------------------------------------------------
@@ -234,7 +195,8 @@ bool Game::runOnce() {
     if (windowIsActive()) {
         windowWasActive = true;
     } else if (windowWasActive) {
-        fencePointer(false);
+        if (desktop_)
+            desktop_->letGo();
         device->closeDevice();
         if (!timer->isStopped())
             timer->stop();
@@ -247,8 +209,12 @@ bool Game::runOnce() {
     const u32 sinceLastFrame = timer->getTime() - lastFrameTime; // unsigned: survives the wrap
     if (static_cast<double>(sinceLastFrame) >= kFramePeriodMs) {
         processed = true;
-        keepPlace();
-        fencePointer(windowWasActive);
+        // A window still to be placed stays black: a picture for its size now would stay
+        // on after it is placed, until the next frame.
+        if (desktop_ && !desktop_->frame(windowWasActive, picture->fit().shown())) {
+            lastFrameTime = timer->getTime();
+            return false;
+        }
         frameSeconds = static_cast<u32>(timer->getTime() - lastFrameTime) / 1000.0;
 
         if (gameOver || !playing)

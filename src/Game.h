@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
+class Desktop;
 class GameWindow;
-class PlacementCheck;
-class PointerFence;
-class PointerGrab;
-class ScreenWatch;
-class WindowFocus;
 
 // The one object that runs the game: the main loop, the three screens (title, playing,
 // game over), input, game play, shooting, the HUD, the splat canvases and the high score.
@@ -29,8 +25,8 @@ public:
     bool OnEvent(const irr::SEvent& event) override;
 
     // The window the player sees, when the game made it (borrowed, outlives the game): the
-    // picture is fitted to it, the loop waits on its connection, the focus rule asks the X
-    // server about it and the pointer is kept on the picture while it has the focus.
+    // picture is fitted to it, the loop waits on its connection, and the desktop is asked
+    // about its focus and keeps its place and the pointer on the picture.
     void playIn(GameWindow* window);
 
     // The main loop; returns once the device has been closed or a quit signal came.
@@ -115,21 +111,8 @@ protected:
     virtual bool windowIsActive() const;
 
 private:
-    // The pointer's fence (or grab) follows the picture on the screen while the window is
-    // active.
-    void fencePointer(bool active);
-    // The window's place: asked again where a window manager put it elsewhere, and moved to
-    // follow a screen change where none runs.
-    void keepPlace();
-
-    GameWindow* window_ = nullptr;        // borrowed; null: the engine's own window
-    WindowFocus* focus_ = nullptr;        // owned; made with the window
-    // The pointer is kept on the picture by barriers, or under Xwayland by a grab: one of the
-    // two is made with the window.
-    PointerFence* fence_ = nullptr;       // owned
-    PointerGrab* grab_ = nullptr;         // owned
-    PlacementCheck* placement_ = nullptr; // owned; made with the window
-    ScreenWatch* screens_ = nullptr;      // owned; made with the window
+    GameWindow* window_ = nullptr; // borrowed; null: the engine's own window
+    Desktop* desktop_ = nullptr;   // owned; made with the window
 
     void releaseCanvas(irr::video::ITexture*& canvas);
     void paintCanvas(irr::video::ITexture*& canvas, const char* name, const char* picture,

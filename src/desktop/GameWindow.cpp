@@ -1,19 +1,18 @@
 #include "GameWindow.h"
 
 #include "platform/ErrorReport.h"
+#include "Monitors.h"
 #include "WindowIcons.h"
 #include "XErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 
 using namespace irr;
 
@@ -98,65 +97,15 @@ XVisualInfo* softwareVisual(Display* display, int screen, const SIrrlichtCreatio
     return nullptr;
 }
 
-std::vector<GameWindow::Monitor> randrMonitors(Display* display, Window root) {
-    std::vector<GameWindow::Monitor> monitors;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
-        major < 1 || (major == 1 && minor < 5))
-        return monitors;
-    int count = 0;
-    XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
-    for (int i = 0; info && i < count; ++i)
-        monitors.push_back({core::rect<s32>(info[i].x, info[i].y, info[i].x + info[i].width,
-                                            info[i].y + info[i].height),
-                            info[i].primary != 0});
-    if (info)
-        XRRFreeMonitors(info);
-    return monitors;
-}
-
-// The screen's size now: DisplayWidth and DisplayHeight keep the size at connection time
-// unless the connection reads RandR's events, which the engine's does not pass on.
-core::rect<s32> wholeScreen(Display* display, Window root) {
-    Window rootReturn = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
-    return core::rect<s32>(0, 0, static_cast<s32>(width), static_cast<s32>(height));
-}
-
-// The monitor holding `point`, else the primary, else the first; the pointer's place when
-// no point is given.
-core::rect<s32> monitorToCover(Display* display, int screen, const core::position2d<s32>* point = nullptr) {
-    const Window root = RootWindow(display, screen);
-    Window rootReturn = 0, child = 0;
-    int x = -1, y = -1, windowX = 0, windowY = 0;
-    unsigned int buttons = 0;
-    // False when the pointer is on another screen: then no monitor holds it.
-    if (!point && !XQueryPointer(display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons))
-        x = y = -1;
-    const core::position2d<s32> at = point ? *point : core::position2d<s32>(x, y);
-    return GameWindow::chooseMonitor(randrMonitors(display, root), at, wholeScreen(display, root));
-}
-
-// Xwayland 23.1 and later announce themselves with an extension; earlier ones only by the
-// names of their RandR outputs.
-bool isXwayland(Display* display) {
-    int opcode = 0, eventBase = 0, errorBase = 0;
-    if (XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase))
-        return true;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase))
-        return false;
-    bool found = false;
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    for (int i = 0; resources && i < resources->noutput && !found; ++i)
-        if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
-            found = std::strncmp(output->name, "XWAYLAND", 8) == 0;
-            XRRFreeOutputInfo(output);
-        }
-    if (resources)
-        XRRFreeScreenResources(resources);
-    return found;
+// A cursor with no visible pixel: the window wears it from its creation, so the desktop's
+// arrow never shows over it, not even before the engine's first frame.
+Cursor invisibleCursor(Display* display, Window root) {
+    const char noBits[1] = {0};
+    const Pixmap empty = XCreateBitmapFromData(display, root, noBits, 1, 1);
+    XColor black = {};
+    const Cursor cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(display, empty);
+    return cursor;
 }
 
 // The window manager's hint of where the window wants to be.
@@ -234,9 +183,8 @@ extern "C" Display* XOpenDisplay(const char* name) {
     return real ? real(name) : nullptr;
 }
 
-GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap, const core::rect<s32>& monitor,
-                       bool xwayland)
-    : display_(display), window_(window), colormap_(colormap), monitor_(monitor), xwayland_(xwayland) {}
+GameWindow::GameWindow(Display* display, unsigned long window, unsigned long colormap, const core::rect<s32>& monitor)
+    : display_(display), window_(window), colormap_(colormap), monitor_(monitor) {}
 
 GameWindow::~GameWindow() {
     XDestroyWindow(display_, window_);
@@ -258,7 +206,7 @@ GameWindow* GameWindow::open(Renderer renderer, const SIrrlichtCreationParameter
         *problem = "no suitable visual";
         return nullptr;
     }
-    const core::rect<s32> monitor = monitorToCover(display, screen);
+    const core::rect<s32> monitor = Monitors::toCover(display);
     const Window root = RootWindow(display, screen);
 
     XErrorTrap errors(display);
@@ -267,11 +215,13 @@ GameWindow* GameWindow::open(Renderer renderer, const SIrrlichtCreationParameter
     attributes.background_pixel = 0; // black in every true-colour visual
     attributes.border_pixel = 0;
     attributes.event_mask = kInputMask;
+    attributes.cursor = invisibleCursor(display, root);
     const Window window =
         XCreateWindow(display, root, monitor.UpperLeftCorner.X, monitor.UpperLeftCorner.Y,
                       static_cast<unsigned>(monitor.getWidth()), static_cast<unsigned>(monitor.getHeight()), 0,
-                      visual->depth, InputOutput, visual->visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+                      visual->depth, InputOutput, visual->visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWCursor,
                       &attributes);
+    XFreeCursor(display, attributes.cursor); // the window keeps it
     XFree(visual);
     describeToDesktop(display, window, monitor);
     if (!errors.allAccepted()) {
@@ -282,7 +232,7 @@ GameWindow* GameWindow::open(Renderer renderer, const SIrrlichtCreationParameter
         *problem = "the X server refused the window";
         return nullptr;
     }
-    return new GameWindow(display, window, attributes.colormap, monitor, isXwayland(display));
+    return new GameWindow(display, window, attributes.colormap, monitor);
 }
 
 void GameWindow::handTo(SIrrlichtCreationParameters& params) const {
@@ -325,24 +275,7 @@ core::rect<s32> GameWindow::screenArea() const {
     return core::rect<s32>(screenPosition(), core::dimension2d<s32>(size()));
 }
 
-bool GameWindow::fullScreenHonoured() const {
-    if (!windowManagerRuns(display_))
-        return false;
-    const Atom fullScreen = atom(display_, "_NET_WM_STATE_FULLSCREEN");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display_, window_, atom(display_, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) == Success &&
-        type == XA_ATOM && format == 32)
-        for (unsigned long i = 0; i < count && !found; ++i)
-            found = static_cast<Atom>(reinterpret_cast<unsigned long*>(data)[i]) == fullScreen;
-    if (data)
-        XFree(data);
-    return found;
-}
+bool GameWindow::managed() const { return windowManagerRuns(display_); }
 
 void GameWindow::askFullScreenAgain() {
     const Window root = DefaultRootWindow(display_);
@@ -365,7 +298,7 @@ void GameWindow::followScreen() {
         return;
     const core::rect<s32> area = screenArea();
     const core::position2d<s32> middle = area.getCenter();
-    const core::rect<s32> monitor = monitorToCover(display_, DefaultScreen(display_), &middle);
+    const core::rect<s32> monitor = Monitors::toCover(display_, &middle);
     if (monitor == area)
         return;
     monitor_ = monitor;
@@ -373,18 +306,6 @@ void GameWindow::followScreen() {
                       static_cast<unsigned>(monitor.getWidth()), static_cast<unsigned>(monitor.getHeight()));
     setPlace(display_, window_, monitor);
     XFlush(display_);
-}
-
-core::rect<s32> GameWindow::chooseMonitor(const std::vector<Monitor>& monitors, const core::position2d<s32>& pointer,
-                                          const core::rect<s32>& screen) {
-    for (const Monitor& m : monitors)
-        if (pointer.X >= m.area.UpperLeftCorner.X && pointer.X < m.area.LowerRightCorner.X &&
-            pointer.Y >= m.area.UpperLeftCorner.Y && pointer.Y < m.area.LowerRightCorner.Y)
-            return m.area;
-    for (const Monitor& m : monitors)
-        if (m.primary)
-            return m.area;
-    return monitors.empty() ? screen : monitors.front().area;
 }
 
 std::vector<long> GameWindow::iconProperty(const std::vector<video::IImage*>& pictures) {

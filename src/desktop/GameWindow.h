@@ -7,9 +7,9 @@ class ErrorReport;
 struct _XDisplay; // Xlib's Display
 
 // The window the player sees: made by the game on one monitor, complete before it is mapped
-// (size and place, black background, WM_CLASS, process id, icons, the close protocol, the
-// full-screen state and the wish to bypass a compositor), then handed to the engine, which
-// draws into it and reads its input through the same display connection.
+// (size and place, black background, an invisible cursor, WM_CLASS, process id, icons, the
+// close protocol, the full-screen state and the wish to bypass a compositor), then handed to
+// the engine, which draws into it and reads its input through the same display connection.
 //
 // The engine opens its own connection; the game's is passed to it instead (XOpenDisplay is
 // answered with it while the device is made), since the software renderer exposes none and
@@ -48,28 +48,15 @@ public:
     irr::core::rect<irr::s32> screenArea() const;
     // The monitor's rectangle it is meant to cover.
     const irr::core::rect<irr::s32>& monitor() const { return monitor_; }
-    // The X server is Xwayland: a Wayland compositor owns the pointer and the outputs.
-    bool onXwayland() const { return xwayland_; }
-
-    // A window manager runs and has taken the full-screen state (it stays in _NET_WM_STATE).
-    bool fullScreenHonoured() const;
+    // A window manager runs (it places the window; without one the game does).
+    bool managed() const;
     // Asks the window manager again for full screen: the state removed, then added (EWMH
-    // client messages), which makes it place the window anew.
+    // client messages), which makes it place the window anew, whether it dropped the state
+    // or kept it and placed the window elsewhere.
     void askFullScreenAgain();
     // After the screen changed, with no window manager to do it: covers the monitor now under
     // the window's middle (else the one the start would choose).
     void followScreen();
-
-    // A RandR monitor: its rectangle on the screen, and whether it is the primary one.
-    struct Monitor {
-        irr::core::rect<irr::s32> area;
-        bool primary;
-    };
-    // The monitor to cover: the one holding the pointer, else the primary, else the first;
-    // the whole screen when there are none.
-    static irr::core::rect<irr::s32> chooseMonitor(const std::vector<Monitor>& monitors,
-                                                   const irr::core::position2d<irr::s32>& pointer,
-                                                   const irr::core::rect<irr::s32>& screen);
 
     // _NET_WM_ICON's contents for the given pictures: for each its width, its height and its
     // pixels as ARGB, row by row. Format-32 properties travel as C longs, whatever their size.
@@ -83,11 +70,10 @@ public:
 
 private:
     GameWindow(_XDisplay* display, unsigned long window, unsigned long colormap,
-               const irr::core::rect<irr::s32>& monitor, bool xwayland);
+               const irr::core::rect<irr::s32>& monitor);
 
     _XDisplay* display_;
     unsigned long window_;
     unsigned long colormap_;
     irr::core::rect<irr::s32> monitor_;
-    bool xwayland_;
 };

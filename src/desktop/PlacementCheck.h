@@ -3,10 +3,14 @@
 
 class GameWindow;
 
-// For a while after the map, checks at each frame that the window covers its monitor. Some
-// window managers take the full-screen state but leave the window where they first put it
-// (Weston's shell, below its panel); asked again for the state, they place it right. Asks a
-// few times at most, some time apart, and only where a manager has taken the state.
+// For a while after the map, checks at each frame that the window covers its monitor, and
+// where a window manager runs and it does not, asks that manager for full screen again.
+// Managers slip in two ways: some take the full-screen state but leave the window where
+// they first put it (Weston's shell, below its panel); some, when they have not yet read
+// the window's properties at the map, tile it and drop the state (sway). Asked again, both
+// place it right. Asks a few times at most, some time apart, and only in the first seconds:
+// a player who leaves full screen later is left alone. Meanwhile the window is best left
+// black: a picture drawn for the wrong size would stay on the right one until the next frame.
 class PlacementCheck {
 public:
     // How long after the start it watches, and how often it asks at most.
@@ -15,7 +19,9 @@ public:
     static constexpr int kMostAsks = 3;
 
     explicit PlacementCheck(GameWindow* window); // borrowed; watches from now
-    void check();
+    // Asks again where needed. True when the window may be drawn: it covers its monitor, no
+    // manager places it, or the watch is over; false while a manager is still to place it.
+    bool check();
 
 private:
     using Clock = std::chrono::steady_clock;

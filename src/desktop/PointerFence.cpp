@@ -25,8 +25,16 @@ PointerFence::PointerFence(Display* display, unsigned long window) : display_(di
 
 PointerFence::~PointerFence() { release(); }
 
-void PointerFence::keep(const core::rect<s32>& area) {
-    if (!available_ || area.getWidth() <= 0 || area.getHeight() <= 0 || (up() && area == area_))
+void PointerFence::keep(const core::rect<s32>& shown) {
+    if (!available_ || shown.getWidth() <= 0 || shown.getHeight() <= 0)
+        return;
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &screenX, &screenY, &child);
+    const core::rect<s32> area = shown + core::position2d<s32>(screenX, screenY);
+    // Before the barriers go up: a pointer outside them could not come back in.
+    pullBack(area);
+    if (up() && area == area_)
         return;
     release();
     area_ = area;
@@ -34,16 +42,6 @@ void PointerFence::keep(const core::rect<s32>& area) {
     XErrorTrap errors(display_);
     const s32 left = area.UpperLeftCorner.X, top = area.UpperLeftCorner.Y;
     const s32 right = area.LowerRightCorner.X, bottom = area.LowerRightCorner.Y;
-
-    const Window root = DefaultRootWindow(display_);
-    Window rootReturn = 0, child = 0;
-    int x = 0, y = 0, windowX = 0, windowY = 0;
-    unsigned int buttons = 0;
-    if (XQueryPointer(display_, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons)) {
-        const s32 insideX = clamp(x, left, right - 1), insideY = clamp(y, top, bottom - 1);
-        if (insideX != x || insideY != y)
-            XWarpPointer(display_, None, root, 0, 0, 0, 0, insideX, insideY);
-    }
     // The server holds the pointer at left and top, and one pixel short of right and
     // bottom. Each barrier runs past the picture's corners to the farthest coordinate the
     // protocol carries: barriers ending at a corner on the screen's edge let one large
@@ -56,6 +54,22 @@ void PointerFence::keep(const core::rect<s32>& area) {
         if (const PointerBarrier barrier = XFixesCreatePointerBarrier(display_, window_, e[0], e[1], e[2], e[3], 0, 0, nullptr))
             barriers_[count_++] = barrier;
     errors.allAccepted();
+}
+
+void PointerFence::pullBack(const core::rect<s32>& area) {
+    const Window root = DefaultRootWindow(display_);
+    Window rootReturn = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    // False when the pointer is on another screen: nothing to pull back from there.
+    if (!XQueryPointer(display_, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &buttons))
+        return;
+    const s32 insideX = clamp(x, area.UpperLeftCorner.X, area.LowerRightCorner.X - 1);
+    const s32 insideY = clamp(y, area.UpperLeftCorner.Y, area.LowerRightCorner.Y - 1);
+    if (insideX != x || insideY != y) {
+        XWarpPointer(display_, None, root, 0, 0, 0, 0, insideX, insideY);
+        XFlush(display_);
+    }
 }
 
 void PointerFence::release() {

@@ -33,14 +33,14 @@ PointerGrab::~PointerGrab() {
     }
 }
 
-void PointerGrab::keep(const core::rect<s32>& area) {
-    if (!confine_ || area.getWidth() <= 0 || area.getHeight() <= 0)
+void PointerGrab::keep(const core::rect<s32>& shown) {
+    if (!confine_ || shown.getWidth() <= 0 || shown.getHeight() <= 0)
         return;
     XErrorTrap errors(display_);
-    if (!(area == area_)) {
-        area_ = area;
-        XMoveResizeWindow(display_, confine_, area.UpperLeftCorner.X, area.UpperLeftCorner.Y,
-                          static_cast<unsigned>(area.getWidth()), static_cast<unsigned>(area.getHeight()));
+    if (!(shown == area_)) {
+        area_ = shown;
+        XMoveResizeWindow(display_, confine_, shown.UpperLeftCorner.X, shown.UpperLeftCorner.Y,
+                          static_cast<unsigned>(shown.getWidth()), static_cast<unsigned>(shown.getHeight()));
     }
     // The server moves a pointer that is outside into the child; asked again by the same
     // client, a grab is only renewed.

@@ -1,5 +1,5 @@
 #pragma once
-#include <irrlicht.h>
+#include "PointerHold.h"
 
 struct _XDisplay; // Xlib's Display
 
@@ -9,17 +9,17 @@ struct _XDisplay; // Xlib's Display
 // pointer confinement. It must be made on the connection the engine reads, so that the grab's
 // events reach it. Another client's grab makes it fail, and a grab can be undone by another
 // client's attempt: it is asked for again at every frame, never fatal.
-class PointerGrab {
+class PointerGrab : public PointerHold {
 public:
     PointerGrab(_XDisplay* display, unsigned long window);
-    ~PointerGrab(); // lets go of the pointer and removes the child
+    ~PointerGrab() override; // lets go of the pointer and removes the child
     PointerGrab(const PointerGrab&) = delete;
     PointerGrab& operator=(const PointerGrab&) = delete;
 
-    // Confines the pointer to `area`, given in the window's pixels; asks again at each call.
-    void keep(const irr::core::rect<irr::s32>& area);
-    // Lets go of the pointer; it is free.
-    void release();
+    // Confines the pointer to `shown`, given in the window's pixels; asks again at each call.
+    void keep(const irr::core::rect<irr::s32>& shown) override;
+    // Lets go of the pointer.
+    void release() override;
 
 private:
     _XDisplay* display_;    // borrowed

@@ -1,15 +1,20 @@
 // The focus on a real desktop (1920x1080, with no window manager and under openbox): another
 // client's keyboard grab never ends the game, a focus that really moves does; the window
 // manager's close ends it like Escape on the title; the pointer stays on the picture while the
-// game has the focus and is free once it has not.
+// game has the focus, is put back on it after an absolute move onto a bar, and is free once
+// the game has not the focus.
 #include "Eventually.h"
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <ostream>
 #include <thread>
 
@@ -88,6 +93,56 @@ TEST_P(DesktopFocusOnEachDesktopTest, GrabsByOtherClientsNeverEndTheGameAnotherW
     ASSERT_TRUE(other.valid());
     other.focus();
     EXPECT_TRUE(exitedWith(game.waitForExit(kExitSeconds), 0)) << game.lastExit().describe();
+}
+
+// Absolute motion (a tablet, a touch screen, another client's warp) passes the barriers: the
+// game puts the pointer back on the picture's nearest point at its next frame. Moved and read
+// on a connection of the test's own, so the time it takes is the game's, not a tool's start.
+TEST_P(DesktopFocusOnEachDesktopTest, AnAbsoluteMoveOntoABarEndsOnThePicturesNearestPoint) {
+    std::unique_ptr<WindowManager> manager;
+    if (GetParam().windowManager) {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->running()) << "openbox did not start";
+    }
+    ASSERT_TRUE(testsupport::moveMouse(kScreenWidth / 2, kScreenHeight / 2));
+    GameProcess game;
+    startFocused(game);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(testsupport::clickMouse()); // a game in progress
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    const auto pointer = [display, root](int* x, int* y) {
+        Window r = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned int buttons = 0;
+        return XQueryPointer(display, root, &r, &child, x, y, &wx, &wy, &buttons) != 0;
+    };
+    const struct {
+        int x, y;   // moved to
+        int bx, by; // put back to
+    } moves[] = {{5, 540, kPictureLeft, 540},
+                 {kScreenWidth - 1, 20, kPictureRight - 1, 20},
+                 {kPictureLeft - 1, kScreenHeight - 1, kPictureLeft, kScreenHeight - 1}};
+    for (const auto& m : moves) {
+        XWarpPointer(display, 0, root, 0, 0, 0, 0, m.x, m.y);
+        XSync(display, False);
+        const auto moved = std::chrono::steady_clock::now();
+        int x = -1, y = -1;
+        const auto back = [&] { return pointer(&x, &y) && x == m.bx && y == m.by; };
+        while (!back() && std::chrono::steady_clock::now() - moved < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(back()) << "moved to " << m.x << "," << m.y << ", the pointer is at " << x << "," << y;
+        // The time against the frame rate the game last logged: the loop looks once a frame.
+        const std::string log = game.readFile("log.txt");
+        const size_t fps = log.rfind("FPS: ");
+        std::printf("moved to %d,%d: back on the picture after %.1f ms; last logged %s", m.x, m.y,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - moved).count(),
+                    fps == std::string::npos ? "no frame rate\n" : log.substr(fps, log.find('\n', fps) + 1 - fps).c_str());
+    }
+    XCloseDisplay(display);
+    EXPECT_TRUE(game.running()) << game.lastExit().describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFocusOnEachDesktopTest,

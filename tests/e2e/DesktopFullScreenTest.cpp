@@ -423,6 +423,33 @@ TEST_P(DesktopFullScreenTest, TheStartShowsTheDesktopThenBlackThenWholeFrames) {
     EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
 }
 
+// The window wears an invisible cursor from its creation: from the moment it shows under the
+// pointer, through the black wait for the first frame, the X server shows no arrow.
+TEST_P(DesktopFullScreenTest, NoArrowShowsOverTheWindowFromItsMapToTheFirstFrame) {
+    RunningManager manager;
+    startManager(&manager);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ASSERT_TRUE(testsupport::moveMouse(kScreenWidth / 2, kScreenHeight / 2));
+    GameProcess game;
+    ASSERT_TRUE(game.start());
+    window = game.findWindow(kStartSeconds);
+    ASSERT_TRUE(window.valid()) << game.lastExit().describe() << "; " << game.terminalStderr();
+    int polls = 0, arrows = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kStartSeconds));
+    // Until a frame is drawn, and a few polls more.
+    for (int after = 0; after < 5 && std::chrono::steady_clock::now() < deadline && game.running(); ++polls) {
+        if (game.readFile("log.txt").find("FPS: ") != std::string::npos)
+            ++after;
+        if (!testsupport::pointerIsHidden())
+            ++arrows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(arrows, 0) << "the arrow showed over the window in " << arrows << " of " << polls << " polls";
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    EXPECT_TRUE(game.waitForExit(kExitSeconds).exited);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopFullScreenTest,
                          ::testing::Values(Desktop{"NoWindowManager", Manager::Absent},
                                            Desktop{"Openbox", Manager::Openbox}, Desktop{"Mutter", Manager::Mutter}),

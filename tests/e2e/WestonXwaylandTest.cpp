@@ -99,10 +99,8 @@ bool isAllBlack(const Screenshot& shot) {
 // The clock on the right of Weston's panel may turn a minute meanwhile.
 bool onPanelClock(int x, int y) { return y < 32 && x >= kScreenWidth - 240; }
 
-TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
-    ASSERT_TRUE(WestonDesktop::moveHostPointer(kPointerX, kPointerY));
-    GameProcess game;
-    // The desktop once Weston has drawn its pointer at the new place: two grabs agree.
+// The desktop once Weston has drawn its pointer where the host's last went: two grabs agree.
+Screenshot settledDesktop(const GameProcess& game) {
     Screenshot desktop = WestonDesktop::grabHost(game.path("desktop.png"));
     for (int i = 0; i < 50; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -115,6 +113,13 @@ TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
         if (same)
             break;
     }
+    return desktop;
+}
+
+TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
+    ASSERT_TRUE(WestonDesktop::moveHostPointer(kPointerX, kPointerY));
+    GameProcess game;
+    const Screenshot desktop = settledDesktop(game);
     ASSERT_TRUE(desktop.valid());
     // Weston's pointer may be drawn in the desktop and elsewhere in a later capture: twice
     // its samples may differ.
@@ -162,6 +167,59 @@ TEST_F(WestonXwaylandTest, TheWindowCoversTheOutputFromTheFirstWholeFrame) {
     EXPECT_EQ(y, 0);
     EXPECT_EQ(width, kScreenWidth);
     EXPECT_EQ(height, kScreenHeight);
+    ASSERT_TRUE(testsupport::pressKey("Escape"));
+    const ExitStatus status = game.waitForExit(kExitSeconds);
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+}
+
+// The window wears an invisible cursor from its creation: from its map to the first frame,
+// while it shows black, Weston draws no arrow over it, but for the very first capture that
+// shows the window: Weston picks the pointer's new focus only after composing the output
+// with it, and the window's cursor reaches Weston only in answer to that (measured: the
+// first capture of the window, never a later one, in every start).
+TEST_F(WestonXwaylandTest, NoArrowShowsOverTheWindowFromItsMapToTheFirstFrame) {
+    constexpr int kArrowX = kScreenWidth / 2, kArrowY = kScreenHeight / 2;
+    constexpr int kArrowBox = 32; // the sprite lies within this of the pointer
+    ASSERT_TRUE(WestonDesktop::moveHostPointer(kArrowX, kArrowY));
+    GameProcess game;
+    // A window closed just before may leave black behind for a moment: the desktop is back
+    // once it has settled and is not black.
+    Screenshot desktop;
+    for (int i = 0; i < 20 && !(desktop.valid() && !isAllBlack(desktop)); ++i)
+        desktop = settledDesktop(game);
+    ASSERT_TRUE(desktop.valid() && !isAllBlack(desktop)) << "the desktop never came back";
+    ASSERT_TRUE(game.start());
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(static_cast<int>(kStartSeconds));
+    int captures = 0, arrows = 0, covered = 0;
+    bool framed = false;
+    std::string sequence; // one letter a capture: desktop, black, arrow, whole frame
+    while (Clock::now() < deadline && game.running() && !framed) {
+        const auto next = Clock::now() + std::chrono::milliseconds(50);
+        const Screenshot shot = WestonDesktop::grabHost(game.path("arrow-" + std::to_string(captures++) + ".png"));
+        ASSERT_TRUE(shot.valid());
+        framed = isWholeFrame(shot);
+        // The window shows, black, once the screen's edges are black to the top row.
+        bool windowShown = !framed;
+        for (int y = 0; windowShown && y < kScreenHeight; y += 8)
+            windowShown = isBlack(shot.pixel(0, y)) && isBlack(shot.pixel(kScreenWidth - 1, y));
+        if (windowShown)
+            ++covered;
+        int odd = 0;
+        for (int y = kArrowY - 4; windowShown && y < kArrowY + kArrowBox; ++y)
+            for (int x = kArrowX - 4; x < kArrowX + kArrowBox; ++x)
+                odd += isBlack(shot.pixel(x, y)) ? 0 : 1;
+        sequence += framed ? 'W' : !windowShown ? 'D' : odd > 0 ? 'A' : 'B';
+        if (odd > 0 && covered > 1) {
+            ++arrows;
+            ADD_FAILURE() << "an arrow over the window: " << shot.path() << (shot.write() ? "" : " (not written)");
+        }
+        std::this_thread::sleep_until(next);
+    }
+    std::printf("Weston start: %d captures, %d of the black window, %d with an arrow after the first: %s\n", captures, covered, arrows,
+                sequence.c_str());
+    EXPECT_TRUE(framed) << "no whole frame in " << captures << " captures";
+    EXPECT_GT(covered, 0) << "the black window was never seen";
     ASSERT_TRUE(testsupport::pressKey("Escape"));
     const ExitStatus status = game.waitForExit(kExitSeconds);
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();

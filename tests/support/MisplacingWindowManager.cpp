@@ -14,8 +14,8 @@ Atom atom(Display* display, const char* name) { return XInternAtom(display, name
 
 } // namespace
 
-MisplacingWindowManager::MisplacingWindowManager(int screenWidth, int screenHeight)
-    : width_(screenWidth), height_(screenHeight) {
+MisplacingWindowManager::MisplacingWindowManager(int screenWidth, int screenHeight, Slip slip)
+    : width_(screenWidth), height_(screenHeight), slip_(slip) {
     display_ = XOpenDisplay(nullptr);
     if (!display_)
         return;
@@ -71,8 +71,15 @@ void MisplacingWindowManager::manage() {
             XNextEvent(display_, &event);
             if (event.type == MapRequest) {
                 const Window window = event.xmaprequest.window;
-                XMoveResizeWindow(display_, window, 0, kPanel, static_cast<unsigned>(width_),
-                                  static_cast<unsigned>(height_));
+                if (slip_ == Slip::BelowPanel) {
+                    XMoveResizeWindow(display_, window, 0, kPanel, static_cast<unsigned>(width_),
+                                      static_cast<unsigned>(height_));
+                } else {
+                    XMoveResizeWindow(display_, window, kTileLeft, kTileTop,
+                                      static_cast<unsigned>(width_ - kTileLeft - kTileRightGap),
+                                      static_cast<unsigned>(height_ - kTileTop - kTileBottomGap));
+                    XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+                }
                 XMapWindow(display_, window);
                 XSync(display_, False);
                 XSetInputFocus(display_, window, RevertToParent, CurrentTime);
@@ -90,6 +97,9 @@ void MisplacingWindowManager::manage() {
                 ++asks_;
                 XMoveResizeWindow(display_, event.xclient.window, 0, 0, static_cast<unsigned>(width_),
                                   static_cast<unsigned>(height_));
+                const long held = static_cast<long>(fullScreen);
+                XChangeProperty(display_, event.xclient.window, state, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&held), 1);
             }
             XFlush(display_);
         }

@@ -2,6 +2,7 @@
 // is made on, and a driver that exposes no X connection makes the loop sleep between frames.
 #include "TestDevices.h"
 #include "desktop/GameWindow.h"
+#include "desktop/Monitors.h"
 #include "desktop/InputWait.h"
 #include "desktop/WindowIcons.h"
 
@@ -60,7 +61,7 @@ TEST_F(GameWindowTest, TheIconPropertyIsTheGameIconsThatLoad) {
 }
 
 TEST(GameWindowMonitorTest, TheMonitorUnderThePointerElseThePrimaryElseTheFirstElseTheScreen) {
-    using Monitor = GameWindow::Monitor;
+    using Monitor = Monitors::Monitor;
     const core::rect<s32> screen(0, 0, 3200, 1080);
     const Monitor left{core::rect<s32>(0, 0, 1920, 1080), false};
     const Monitor right{core::rect<s32>(1920, 0, 3200, 1024), true};
@@ -79,7 +80,7 @@ TEST(GameWindowMonitorTest, TheMonitorUnderThePointerElseThePrimaryElseTheFirstE
         {"no monitors: the screen", {}, {100, 100}, screen},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GameWindow::chooseMonitor(c.monitors, c.pointer, screen), c.chosen) << c.name;
+        EXPECT_EQ(Monitors::choose(c.monitors, c.pointer, screen), c.chosen) << c.name;
 }
 
 TEST_F(GameWindowTest, WithoutAnXConnectionTheWaitSleeps) {
