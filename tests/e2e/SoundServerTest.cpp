@@ -1,7 +1,8 @@
-// The real game against a sound server of the test's own (PulseAudio, or PipeWire's PulseAudio
-// interface) that hangs, crashes and restarts while it plays, as servers on players' desktops
-// do: the game is never held by it, its sound comes back with the server, and what piled up
-// while the server hung is not let out at once. The time limits show a hang, nothing finer.
+// The real game against a sound server of the test's own (PulseAudio, or PipeWire through its
+// PulseAudio interface or SDL's own PipeWire driver) that hangs, crashes and restarts while it
+// plays, or starts after the game, as servers on players' desktops do: the game is never held
+// or ended by it, its sound comes back with the server, and what piled up while the server hung
+// is not let out at once. The time limits show a hang, nothing finer.
 #include "GameProcess.h"
 #include "SoundServer.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,17 +40,30 @@ constexpr double kWindowSeconds = 30.0;    // llvmpipe on a busy machine starts 
 constexpr double kTitleSeconds = 5.0;      // from the start to the first frame, server hung
 constexpr double kFirstFrameSeconds = 20.0;
 constexpr double kExitSeconds = 3.0;
-constexpr double kStreamBackSeconds = 5.0;
+constexpr double kStreamBackSeconds = 5.0; // the longest retry is 2 s
+constexpr int kSweepLastMs = 60;  // the kills during a reconnect: this long after it began
+constexpr int kSweepStepMs = 3;
+constexpr int kConnectSeconds = 3; // for the game's next try at an answering server (retries <= 2 s)
 constexpr double kNormalMargin = 1.25; // over the loudest moment of normal play
 constexpr int kRate = 44100;
 constexpr int kFrameBytes = 4; // s16 stereo
 
-enum class What { StopDuringPlay, KillAndRestart, StoppedBeforeStart, StallWhileClicking, SignalWhileStopped };
+enum class What {
+    StopDuringPlay,
+    KillAndRestart,
+    StoppedBeforeStart,
+    StallWhileClicking,
+    SignalWhileStopped,
+    KilledDuringReconnect, // at every moment of the game's next try, step by step
+    KilledAfterOpen,       // as soon as the game's stream shows, and a little later
+    StartedAfterTheGame,
+};
 
 struct Case {
     SoundServer::Kind server;
     What what;
     const char* name;
+    SoundServer::Driver driver = SoundServer::Driver::PulseAudio;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -82,6 +98,19 @@ double loudest(const std::vector<char>& raw, size_t from, size_t to) {
     return most;
 }
 
+// The sockets the process has open now, by inode.
+std::set<std::string> socketsOf(pid_t pid) {
+    std::set<std::string> sockets;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        char target[PATH_MAX];
+        const ssize_t length = readlink(entry.path().c_str(), target, sizeof target - 1);
+        if (length > 0 && std::strncmp(target, "socket:", 7) == 0)
+            sockets.emplace(target, static_cast<size_t>(length));
+    }
+    return sockets;
+}
+
 std::vector<char> readRaw(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,9 +135,11 @@ protected:
         if (!SoundServer::installed(GetParam().server))
             GTEST_SKIP() << SoundServer::name(GetParam().server) << " is not installed";
         server.reset(new SoundServer(GetParam().server));
-        ASSERT_TRUE(server->start()) << server->log();
+        if (GetParam().what != What::StartedAfterTheGame) {
+            ASSERT_TRUE(server->start()) << server->log();
+        }
         GameProcess::Options options;
-        options.env = server->clientEnv();
+        options.env = server->clientEnv(GetParam().driver);
         game.reset(new GameProcess(options));
     }
     // The window, focused, and its first frame drawn within the given time.
@@ -133,6 +164,65 @@ protected:
             click();
             sleepSeconds(0.3);
         }
+    }
+    // Kills the server as the game plays, and brings it back.
+    bool killAndRestart() {
+        if (GetParam().driver == SoundServer::Driver::PipeWire)
+            server->killAll(); // SDL's driver talks to the daemon itself
+        else
+            server->kill();
+        return server->start();
+    }
+    // Restarts the server in the background while watching the game's sockets, and once the
+    // server takes connections, waits for the game's next try at it (a new socket): the moment
+    // it began. False when no try came in time, as when one came through unseen.
+    bool restartAndCatchTheNextTry(std::chrono::steady_clock::time_point* began) {
+        bool started = false;
+        std::thread starting([&] { started = server->start(); });
+        std::set<std::string> seen = socketsOf(game->pid());
+        bool answered = false; // tries at the dead server do not count
+        bool caught = false;
+        const auto checkEvery = std::chrono::milliseconds(5); // each check is a connection
+        auto checked = std::chrono::steady_clock::now() - checkEvery;
+        auto until = std::chrono::steady_clock::time_point::max();
+        while (!caught && std::chrono::steady_clock::now() < until) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!answered && now - checked >= checkEvery) {
+                checked = now;
+                answered = server->listening();
+                if (answered)
+                    until = now + std::chrono::seconds(kConnectSeconds);
+            }
+            for (const std::string& socket : socketsOf(game->pid()))
+                if (seen.insert(socket).second && answered) {
+                    *began = std::chrono::steady_clock::now();
+                    caught = true;
+                }
+            if (!caught)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        starting.join();
+        return started && caught;
+    }
+    // Polls as fast as pactl answers.
+    bool waitForStreamClosely(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (server->streams() < 1)
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+        return true;
+    }
+    // After the kills: the game alive, its stream back with the server, nothing of a library's
+    // abort anywhere.
+    void expectBackAfterTheLastRestart() {
+        ASSERT_TRUE(game->running()) << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
+        ASSERT_TRUE(server->start()) << server->log();
+        EXPECT_TRUE(waitForStream(kStreamBackSeconds)) << "no stream of ours came back; errlog: "
+                                                       << game->readFile("errlog.txt");
+        EXPECT_TRUE(game->running()) << game->lastExit().describe();
+        for (const char* file : {"errlog.txt", "log.txt"})
+            EXPECT_EQ(game->readFile(file).find("Assertion"), std::string::npos) << game->readFile(file);
+        quitWithEscapes();
     }
     bool waitForStream(double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -163,6 +253,27 @@ protected:
 
 TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
     const Case& c = GetParam();
+    if (c.what == What::StartedAfterTheGame) {
+        ASSERT_NO_FATAL_FAILURE(startGame(kFirstFrameSeconds));
+        EXPECT_TRUE(game->waitForText("errlog.txt", "Sound: no sound server", 1.0)) << game->readFile("errlog.txt");
+        sleepSeconds(1.0);
+        ASSERT_TRUE(server->start()) << server->log();
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "the server that came later is not used; errlog: "
+                                                       << game->readFile("errlog.txt");
+        std::printf("%s: stream %.2f s after the server started\n", c.name,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const std::string raw = game->path("heard.raw");
+        ASSERT_TRUE(server->startRecording(raw));
+        clickFor(3.0); // a game, its music and shots
+        server->stopRecording();
+        EXPECT_GT(loudest(readRaw(raw), 0, SIZE_MAX), 300.0) << "the late sound is silent";
+        const std::string errlog = game->readFile("errlog.txt");
+        EXPECT_EQ(errlog, "Sound: no sound server or sound card to play on; playing silently.\n"
+                          "Sound: the sound server answered; the sound has started.\n");
+        quitWithEscapes();
+        return;
+    }
     if (c.what == What::StoppedBeforeStart) {
         server->pause();
         const auto started = std::chrono::steady_clock::now();
@@ -196,9 +307,7 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
         break;
     }
     case What::KillAndRestart: {
-        server->kill();
-        sleepSeconds(0.5);
-        ASSERT_TRUE(server->start()) << server->log();
+        ASSERT_TRUE(killAndRestart()) << server->log();
         const auto restarted = std::chrono::steady_clock::now();
         ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "no stream of ours came back; errlog: "
                                                        << game->readFile("errlog.txt");
@@ -254,12 +363,50 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
         EXPECT_TRUE(lockFree(game->path("gorvane.lock")));
         break;
     }
+    case What::KilledDuringReconnect: {
+        // Each kill takes the game's device; the next try at the restarted server is killed
+        // that much later, in small steps, whatever the game is doing then.
+        int missed = 0;
+        for (int delayMs = 0; delayMs <= kSweepLastMs;) {
+            server->kill();
+            std::chrono::steady_clock::time_point began;
+            if (!restartAndCatchTheNextTry(&began)) {
+                ASSERT_TRUE(game->running()) << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
+                ASSERT_LT(++missed, 10) << "the game's tries were not seen";
+                continue; // the same step again
+            }
+            std::this_thread::sleep_until(began + std::chrono::milliseconds(delayMs));
+            server->kill();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // an abort takes a moment
+            ASSERT_TRUE(game->running()) << "killed " << delayMs << " ms into a reconnect: the game "
+                                         << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
+            delayMs += kSweepStepMs;
+        }
+        std::printf("%s: %d kills into reconnects, %d tries missed and repeated\n", c.name,
+                    kSweepLastMs / kSweepStepMs + 1, missed);
+        expectBackAfterTheLastRestart();
+        break;
+    }
+    case What::KilledAfterOpen: {
+        for (int delayMs : {0, 0, 0, 0, 50, 100}) {
+            server->kill();
+            ASSERT_TRUE(server->start()) << server->log();
+            ASSERT_TRUE(waitForStreamClosely(kStreamBackSeconds))
+                << "no stream of ours came back; errlog: " << game->readFile("errlog.txt");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        }
+        server->kill();
+        expectBackAfterTheLastRestart();
+        break;
+    }
     case What::StoppedBeforeStart:
+    case What::StartedAfterTheGame:
         break;
     }
 }
 
 using Kind = SoundServer::Kind;
+using Driver = SoundServer::Driver;
 INSTANTIATE_TEST_SUITE_P(
     Servers, SoundServerTest,
     ::testing::Values(Case{Kind::PulseAudio, What::StopDuringPlay, "PulseAudioStoppedDuringPlay"},
@@ -269,7 +416,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Kind::PulseAudio, What::SignalWhileStopped, "PulseAudioStoppedThenSigterm"},
                       Case{Kind::PipeWire, What::StopDuringPlay, "PipeWireStoppedDuringPlay"},
                       Case{Kind::PipeWire, What::KillAndRestart, "PipeWireKilledAndRestarted"},
-                      Case{Kind::PipeWire, What::StoppedBeforeStart, "PipeWireStoppedBeforeTheStart"}),
+                      Case{Kind::PipeWire, What::StoppedBeforeStart, "PipeWireStoppedBeforeTheStart"},
+                      Case{Kind::PulseAudio, What::KilledDuringReconnect, "PulseAudioKilledDuringAReconnect"},
+                      Case{Kind::PipeWire, What::KilledDuringReconnect, "PipeWireKilledDuringAReconnect"},
+                      Case{Kind::PulseAudio, What::KilledAfterOpen, "PulseAudioKilledRightAfterTheOpen"},
+                      Case{Kind::PipeWire, What::KilledAfterOpen, "PipeWireKilledRightAfterTheOpen"},
+                      Case{Kind::PipeWire, What::KillAndRestart, "SdlPipeWireKilledAndRestarted", Driver::PipeWire},
+                      Case{Kind::PulseAudio, What::StartedAfterTheGame, "PulseAudioStartedAfterTheGame"},
+                      Case{Kind::PipeWire, What::StartedAfterTheGame, "PipeWireStartedAfterTheGame"},
+                      Case{Kind::PipeWire, What::StartedAfterTheGame, "SdlPipeWireStartedAfterTheGame",
+                           Driver::PipeWire}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 } // namespace

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,9 +66,9 @@ bool SoundServer::installed(Kind kind) {
            onPath("parec");
 }
 
-std::map<std::string, std::string> SoundServer::clientEnv() const {
+std::map<std::string, std::string> SoundServer::clientEnv(Driver driver) const {
     return {{"XDG_RUNTIME_DIR", runtime_}, {"PULSE_SERVER", "unix:" + runtime_ + "/pulse/native"},
-            {"SDL_AUDIODRIVER", "pulseaudio"}};
+            {"SDL_AUDIODRIVER", driver == Driver::PulseAudio ? "pulseaudio" : "pipewire"}};
 }
 
 std::vector<std::string> SoundServer::withEnv(const std::vector<std::string>& argv) const {
@@ -88,9 +91,17 @@ pid_t SoundServer::startLogged(const std::vector<std::string>& argv, const std::
 }
 
 bool SoundServer::start() {
+    // By its exact name: WirePlumber makes a dummy sink of its own, "auto_null".
     const auto hasSink = [this] {
         const CommandResult sinks = runCommand(withEnv({"pactl", "list", "short", "sinks"}), 5.0, true);
-        return sinks.ok() && sinks.output.find(kSinkName) != std::string::npos;
+        if (!sinks.ok())
+            return false;
+        for (const std::string& line : outputLines(sinks.output)) {
+            const size_t nameAt = line.find('\t') + 1; // index, name, driver, ...
+            if (nameAt > 0 && line.compare(nameAt, line.find('\t', nameAt) - nameAt, kSinkName) == 0)
+                return true;
+        }
+        return false;
     };
     if (kind_ == Kind::PulseAudio) {
         protocol_ = startLogged({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--log-target=stderr",
@@ -99,12 +110,14 @@ bool SoundServer::start() {
                                 "pulseaudio.log");
         return protocol_ > 0 && pollUntil(hasSink, kAnswerSeconds);
     }
-    if (pipewire_ <= 0) {
+    if (bus_ <= 0) {
         bus_ = startLogged({"dbus-daemon", "--session", "--address=unix:path=" + runtime_ + "/bus", "--nofork",
                             "--nopidfile"},
                            "dbus.log");
         if (bus_ <= 0 || !pollUntil([this] { return fs::exists(runtime_ + "/bus"); }, kAnswerSeconds))
             return false;
+    }
+    if (pipewire_ <= 0) {
         pipewire_ = startLogged({"pipewire"}, "pipewire.log");
         if (pipewire_ <= 0 || !pollUntil([this] { return fs::exists(runtime_ + "/pipewire-0"); }, kAnswerSeconds))
             return false;
@@ -114,10 +127,26 @@ bool SoundServer::start() {
     const auto answers = [this] { return runCommand(withEnv({"pactl", "info"}), 5.0, true).ok(); };
     if (protocol_ <= 0 || !pollUntil(answers, kAnswerSeconds))
         return false;
-    // The sink is the PulseAudio interface's module: a new one with each start of it.
+    // The sink is the PulseAudio interface's module: a new one with each start of it. The
+    // session manager would keep its dummy sink the default.
     if (!hasSink())
         runCommand(withEnv({"pactl", "load-module", "module-null-sink", std::string("sink_name=") + kSinkName}), 5.0);
-    return pollUntil(hasSink, kAnswerSeconds);
+    if (!pollUntil(hasSink, kAnswerSeconds))
+        return false;
+    return runCommand(withEnv({"pactl", "set-default-sink", kSinkName}), 5.0).ok();
+}
+
+bool SoundServer::listening() const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string path = runtime_ + "/pulse/native";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
 }
 
 void SoundServer::pause() {
@@ -136,6 +165,21 @@ void SoundServer::kill() {
     ::kill(protocol_, SIGKILL);
     stopBackground(protocol_); // reaps it
     protocol_ = -1;
+}
+
+void SoundServer::killAll() {
+    kill();
+    for (pid_t* pid : {&wireplumber_, &pipewire_}) {
+        if (*pid > 0) {
+            ::kill(*pid, SIGKILL);
+            stopBackground(*pid);
+        }
+        *pid = -1;
+    }
+    // What a killed daemon leaves behind; start() waits for a new socket.
+    std::error_code ignored;
+    fs::remove(runtime_ + "/pipewire-0", ignored);
+    fs::remove(runtime_ + "/pipewire-0.lock", ignored);
 }
 
 int SoundServer::streams() const {
