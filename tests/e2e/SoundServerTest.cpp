@@ -43,7 +43,13 @@ constexpr double kExitSeconds = 3.0;
 constexpr double kStreamBackSeconds = 5.0; // the longest retry is 2 s
 constexpr int kSweepLastMs = 60;  // the kills during a reconnect: this long after it began
 constexpr int kSweepStepMs = 3;
-constexpr int kConnectSeconds = 3; // for the game's next try at an answering server (retries <= 2 s)
+constexpr int kAfterOpenFineMs = 8;   // the kills after the stream is made: ms by ms up to here,
+constexpr int kAfterOpenLastMs = 100; // then coarser up to here
+// A try of the game's that came while the server was starting is missed; the step is tried
+// again, the restart shifted against the game's retries, which count from the kill.
+constexpr int kMostMissed = 10;
+constexpr double kPhaseShiftSeconds = 0.37;
+constexpr int kConnectSeconds = 10; // for a server to start, and the game's next try at it
 constexpr double kNormalMargin = 1.25; // over the loudest moment of normal play
 constexpr int kRate = 44100;
 constexpr int kFrameBytes = 4; // s16 stereo
@@ -173,44 +179,35 @@ protected:
             server->kill();
         return server->start();
     }
-    // Restarts the server in the background while watching the game's sockets, and once the
-    // server takes connections, waits for the game's next try at it (a new socket): the moment
-    // it began. False when no try came in time, as when one came through unseen.
-    bool restartAndCatchTheNextTry(std::chrono::steady_clock::time_point* began) {
-        bool started = false;
-        std::thread starting([&] { started = server->start(); });
-        std::set<std::string> seen = socketsOf(game->pid());
-        bool answered = false; // tries at the dead server do not count
-        bool caught = false;
-        const auto checkEvery = std::chrono::milliseconds(5); // each check is a connection
-        auto checked = std::chrono::steady_clock::now() - checkEvery;
-        auto until = std::chrono::steady_clock::time_point::max();
-        while (!caught && std::chrono::steady_clock::now() < until) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!answered && now - checked >= checkEvery) {
-                checked = now;
-                answered = server->listening();
-                if (answered)
-                    until = now + std::chrono::seconds(kConnectSeconds);
-            }
-            for (const std::string& socket : socketsOf(game->pid()))
-                if (seen.insert(socket).second && answered) {
-                    *began = std::chrono::steady_clock::now();
-                    caught = true;
-                }
-            if (!caught)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        starting.join();
-        return started && caught;
-    }
-    // Polls as fast as pactl answers.
-    bool waitForStreamClosely(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (server->streams() < 1)
+    // Kills the server if it runs and starts it again after the pause, up to the moment it
+    // takes connections.
+    bool relaunch(double pauseSeconds) {
+        server->kill();
+        sleepSeconds(pauseSeconds);
+        if (!server->launch())
+            return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+        while (!server->listening()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // each check is a connection
+        }
         return true;
+    }
+    // Waits for the game's next try at the server (a new socket): the moment it began. False
+    // when none came in time.
+    bool catchTheNextTry(std::chrono::steady_clock::time_point* began) {
+        std::set<std::string> seen = socketsOf(game->pid());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string& socket : socketsOf(game->pid()))
+                if (seen.insert(socket).second) {
+                    *began = std::chrono::steady_clock::now();
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return false;
     }
     // After the kills: the game alive, its stream back with the server, nothing of a library's
     // abort anywhere.
@@ -368,11 +365,11 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
         // that much later, in small steps, whatever the game is doing then.
         int missed = 0;
         for (int delayMs = 0; delayMs <= kSweepLastMs;) {
-            server->kill();
+            ASSERT_TRUE(relaunch(kPhaseShiftSeconds * missed)) << server->log();
             std::chrono::steady_clock::time_point began;
-            if (!restartAndCatchTheNextTry(&began)) {
-                ASSERT_TRUE(game->running()) << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
-                ASSERT_LT(++missed, 10) << "the game's tries were not seen";
+            if (!catchTheNextTry(&began)) {
+                ASSERT_GE(server->streams(), 1) << "the game tries no more; errlog: " << game->readFile("errlog.txt");
+                ASSERT_LT(++missed, kMostMissed) << "the game's tries came before they could be seen";
                 continue; // the same step again
             }
             std::this_thread::sleep_until(began + std::chrono::milliseconds(delayMs));
@@ -382,19 +379,27 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
                                          << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
             delayMs += kSweepStepMs;
         }
-        std::printf("%s: %d kills into reconnects, %d tries missed and repeated\n", c.name,
-                    kSweepLastMs / kSweepStepMs + 1, missed);
+        std::printf("%s: %d kills into reconnects, %d steps repeated\n", c.name, kSweepLastMs / kSweepStepMs + 1,
+                    missed);
         expectBackAfterTheLastRestart();
         break;
     }
     case What::KilledAfterOpen: {
-        for (int delayMs : {0, 0, 0, 0, 50, 100}) {
-            server->kill();
-            ASSERT_TRUE(server->start()) << server->log();
-            ASSERT_TRUE(waitForStreamClosely(kStreamBackSeconds))
-                << "no stream of ours came back; errlog: " << game->readFile("errlog.txt");
+        // Killed as the server makes the game's stream, and a little later: each time the game's
+        // stream comes back with the restarted server.
+        int missed = 0;
+        for (int delayMs = 0; delayMs <= kAfterOpenLastMs;) {
+            ASSERT_TRUE(relaunch(kPhaseShiftSeconds * (missed + 1))) << server->log();
+            ASSERT_TRUE(server->startWatching());
+            if (!server->newStream(kStreamBackSeconds)) {
+                ASSERT_GE(server->streams(), 1) << "no stream of ours came back; errlog: " << game->readFile("errlog.txt");
+                ASSERT_LT(++missed, kMostMissed) << "the game's streams came before they could be seen";
+                continue; // it came before the watch: the same step again
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            delayMs += delayMs < kAfterOpenFineMs ? 1 : kAfterOpenLastMs / 4;
         }
+        std::printf("%s: steps repeated %d\n", c.name, missed);
         server->kill();
         expectBackAfterTheLastRestart();
         break;
