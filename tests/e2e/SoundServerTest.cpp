@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -410,8 +411,63 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
     }
 }
 
+// Threads and file descriptors of a process now.
+int countEntries(const std::string& folder) {
+    int n = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+        ++n;
+    return n;
+}
+
+// A soak, run by hand (about 5 minutes a server): the server restarted at random moments while
+// the game plays, many times over; after each series the game plays through it again with the
+// threads it had before, and the file descriptors it had after the first series. (SDL's
+// PulseAudio driver keeps a connection of its own for hot-plug news, opened with SDL's audio and
+// not again after the server's first restart: the count falls by that connection once.)
+//   SoundServerTest --gtest_also_run_disabled_tests --gtest_filter='Soak/*'
+using SoundServerSoak = SoundServerTest;
+
+TEST_P(SoundServerSoak, DISABLED_RandomRestartsLeaveNothingBehind) {
+    constexpr int kSeries = 5, kRestarts = 20;
+    constexpr double kShortestGap = 0.2, kLongestGap = 3.0;
+    std::srand(37);
+    ASSERT_NO_FATAL_FAILURE(startGame(kFirstFrameSeconds));
+    ASSERT_TRUE(waitForStream(kStreamBackSeconds));
+    click();
+    sleepSeconds(1.0);
+    const std::string proc = "/proc/" + std::to_string(game->pid());
+    const int threads = countEntries(proc + "/task"), fdsAtFirst = countEntries(proc + "/fd");
+    int fds = fdsAtFirst;
+    for (int series = 1; series <= kSeries; ++series) {
+        for (int restart = 0; restart < kRestarts; ++restart) {
+            server->kill();
+            ASSERT_TRUE(server->start()) << server->log();
+            sleepSeconds(kShortestGap + (kLongestGap - kShortestGap) * std::rand() / RAND_MAX);
+            ASSERT_TRUE(game->running()) << "series " << series << ", restart " << restart << ": "
+                                         << game->lastExit().describe();
+        }
+        ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "series " << series << ": no stream came back";
+        sleepSeconds(1.0);
+        const int threadsNow = countEntries(proc + "/task"), fdsNow = countEntries(proc + "/fd");
+        std::printf("series %d: threads %d (before %d), file descriptors %d (before %d)\n", series, threadsNow,
+                    threads, fdsNow, fds);
+        EXPECT_EQ(threadsNow, threads);
+        EXPECT_LE(fdsNow, fdsAtFirst);
+        if (series > 1) {
+            EXPECT_EQ(fdsNow, fds);
+        }
+        fds = fdsNow;
+    }
+    quitWithEscapes();
+}
+
 using Kind = SoundServer::Kind;
 using Driver = SoundServer::Driver;
+INSTANTIATE_TEST_SUITE_P(Soak, SoundServerSoak,
+                         ::testing::Values(Case{Kind::PulseAudio, What::KillAndRestart, "PulseAudio"},
+                                           Case{Kind::PipeWire, What::KillAndRestart, "PipeWire"}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(
     Servers, SoundServerTest,
     ::testing::Values(Case{Kind::PulseAudio, What::StopDuringPlay, "PulseAudioStoppedDuringPlay"},
