@@ -206,6 +206,8 @@ TEST_F(DeviceKeeperTest, TheExitLeavesAThreadStuckOnTheServerBehind) {
         testing::internal::CaptureStderr();
         std::string error;
         keeper->start(c.stuckInOpen ? kShortDeadline : kLongDeadline, &error);
+        // On a busy machine the thread may not have reached the server by the deadline.
+        ASSERT_TRUE(control->waitUntil([](const DeviceControl& c) { return c.openTries == 1; }));
         const int openedBefore = opened();
         EXPECT_FALSE(keeper->stop(kShortDeadline)) << "left behind";
         EXPECT_TRUE(DeviceKeeper::threadLeftBehind());
