@@ -1,5 +1,7 @@
 #include "ErrorReport.h"
 
+#include "StderrSplit.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +14,11 @@ ErrorReport::ErrorReport() : terminal_(dup(fileno(stderr))) {}
 ErrorReport::~ErrorReport() {
     if (terminal_ >= 0)
         close(terminal_);
+}
+
+void ErrorReport::logsOpened() {
+    logsOpen_ = true;
+    StderrSplit::install(); // without it, the libraries' lines stay beside the game's
 }
 
 void ErrorReport::line(const std::string& text) {

@@ -12,8 +12,9 @@ public:
     ErrorReport(const ErrorReport&) = delete;
     ErrorReport& operator=(const ErrorReport&) = delete;
 
-    // From now on stderr is errlog.txt, and lines go there too.
-    void logsOpened() { logsOpen_ = true; }
+    // stdout is log.txt and stderr errlog.txt now: lines go there too. From here on
+    // errlog.txt keeps the game's own lines, and the libraries' go to log.txt (StderrSplit).
+    void logsOpened();
 
     // The line as it is, to both places.
     void line(const std::string& text);

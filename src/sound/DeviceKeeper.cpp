@@ -9,10 +9,14 @@
 namespace sound {
 namespace {
 
-// The lines for the player (errlog.txt), one when the sound goes and one when it comes back.
+// The lines for the player (errlog.txt): one when the sound goes and one when it comes back,
+// or one when it starts later than the game.
 const char* const kNoAnswerLine = "Sound: the sound server does not answer; playing silently until it does.\n";
 const char* const kGoneLine = "Sound: the sound server or device went away; playing silently until it is back.\n";
 const char* const kBackLine = "Sound: the sound is back.\n";
+const char* const kLateLine = "Sound: the sound server answered; the sound has started.\n";
+// A device that opened but was not found playing: its server went as it opened.
+const char* const kStoppedAtOnce = "the device stopped as it opened";
 
 // Seconds for the destructor's stop when the owner did not stop the keeper itself.
 const double kLastStopSeconds = 0.1;
@@ -24,6 +28,8 @@ std::chrono::duration<double> seconds(double s) { return std::chrono::duration<d
 std::atomic<bool> DeviceKeeper::leftBehind_{false};
 
 enum class DeviceState { Closed, Opening, Open, Closing };
+// What the player has last been told about the sound.
+enum class Told { Nothing, NotStarted, Gone };
 
 struct DeviceKeeper::Shared {
     std::mutex mutex;
@@ -33,7 +39,7 @@ struct DeviceKeeper::Shared {
     int attempts = 0;         // tries to open that have returned
     bool everOpened = false;
     std::string firstError;   // why the first try failed
-    bool saidGone = false;    // the player was told the sound is away
+    Told told = Told::Nothing;
     bool stopping = false;
     bool abandoned = false;   // the owner has gone: the listener must not be called again
     bool finished = false;
@@ -54,12 +60,12 @@ DeviceKeeper::Start DeviceKeeper::start(double deadlineSeconds, std::string* err
     shared_->changed.wait_for(lock, seconds(deadlineSeconds), [this] { return shared_->attempts > 0; });
     if (shared_->everOpened)
         return Start::Open;
+    shared_->told = Told::NotStarted;
     if (shared_->attempts > 0) {
-        *error = shared_->firstError;
+        *error = shared_->firstError; // the owner tells the player
         return Start::Failed;
     }
     std::fputs(kNoAnswerLine, stderr);
-    shared_->saidGone = true;
     return Start::Pending;
 }
 
@@ -96,13 +102,20 @@ void DeviceKeeper::run(std::shared_ptr<Shared> shared, Listener* listener, Timin
         s.state = DeviceState::Opening;
         lock.unlock();
         std::string error;
-        const bool opened = s.device->open(&error);
+        bool opened = s.device->open(&error);
+        if (opened && s.device->lost()) {
+            s.device->close();
+            opened = false;
+            error = kStoppedAtOnce;
+        }
+        if (!opened && error.empty())
+            error = "no reason given";
         lock.lock();
         if (s.abandoned) {
             lock.unlock();
             if (opened)
                 s.device->close();
-            s.device->leaveThread();
+            s.device->finish();
             return;
         }
         if (++s.attempts == 1 && !opened)
@@ -116,9 +129,9 @@ void DeviceKeeper::run(std::shared_ptr<Shared> shared, Listener* listener, Timin
         listener->deviceOpened();
         s.state = DeviceState::Open;
         s.everOpened = true;
-        if (s.saidGone)
-            std::fputs(kBackLine, stderr);
-        s.saidGone = false;
+        if (s.told != Told::Nothing)
+            std::fputs(s.told == Told::Gone ? kBackLine : kLateLine, stderr);
+        s.told = Told::Nothing;
         backoff.reset();
         s.changed.notify_all();
 
@@ -126,7 +139,7 @@ void DeviceKeeper::run(std::shared_ptr<Shared> shared, Listener* listener, Timin
             s.changed.wait_for(lock, seconds(timing.watchEvery));
         if (!s.stopping) {
             std::fputs(kGoneLine, stderr);
-            s.saidGone = true;
+            s.told = Told::Gone;
         }
         listener->deviceClosing();
         s.state = DeviceState::Closing;
@@ -135,13 +148,15 @@ void DeviceKeeper::run(std::shared_ptr<Shared> shared, Listener* listener, Timin
         lock.lock();
         if (s.abandoned) {
             lock.unlock();
-            s.device->leaveThread();
+            s.device->finish();
             return;
         }
         s.state = DeviceState::Closed;
         s.changed.notify_all();
     }
-    s.device->leaveThread();
+    lock.unlock();
+    s.device->finish();
+    lock.lock();
     s.finished = true;
     s.changed.notify_all();
 }

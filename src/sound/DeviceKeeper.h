@@ -2,7 +2,8 @@
 // Keeps an audio device open for the sound engine, on a thread of its own, so that a sound
 // server that hangs or goes away never holds the game: the start waits for the device only
 // up to a deadline and goes on silently after it; a device that stops (its server killed or
-// restarted) is closed and opened again with a back-off; the close at exit waits only up to a
+// restarted), or one not found playing as it opened, is closed and opened again with a
+// back-off, as is one whose first try failed; the close at exit waits only up to a
 // deadline, after which the thread is left behind, stuck in the server's library, and the
 // process ends without it.
 //
@@ -57,7 +58,8 @@ public:
     DeviceKeeper& operator=(const DeviceKeeper&) = delete;
 
     // Starts the thread and waits up to the deadline for its first try to open the device.
-    // *error gets the reason for Failed. Says on stderr when the device keeps the start waiting.
+    // *error gets the reason for Failed (the owner tells the player). Says on stderr when the
+    // device keeps the start waiting, and once when a device comes after a start without it.
     Start start(double deadlineSeconds, std::string* error);
     // Closes the device on the thread and waits up to the deadline for it. False when the
     // thread did not finish: it is left behind and never calls the listener again.

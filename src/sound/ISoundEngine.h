@@ -69,8 +69,9 @@ inline void playOnce(ISoundEngine* engine, const char* soundFileName) {
     engine->play2D(soundFileName, false, false, false, ESM_AUTO_DETECT, false);
 }
 
-// The engine for this machine: SDL2_mixer on the default audio device, or, when no
-// device can be opened, a silent engine (after one line on stderr). Never null.
+// The engine for this machine: SDL2_mixer on the default audio device. When no device
+// opens at the start it plays silently (after one line on stderr) and keeps trying, so a
+// sound server that comes later is used. Never null.
 ISoundEngine* createSoundEngine();
 
 // True when the engine's close gave up waiting for a sound server that does not answer and

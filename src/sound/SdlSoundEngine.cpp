@@ -82,10 +82,7 @@ int mixerVolume(float volume) {
 
 SdlSoundEngine* SdlSoundEngine::open(std::string* error, bool limitMix) {
     auto* engine = new SdlSoundEngine(limitMix);
-    if (engine->keeper_->start(kOpenDeadlineSeconds, error) == DeviceKeeper::Start::Failed) {
-        engine->drop();
-        return nullptr;
-    }
+    engine->keeper_->start(kOpenDeadlineSeconds, error);
     return engine;
 }
 

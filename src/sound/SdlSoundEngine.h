@@ -32,9 +32,10 @@ public:
     // sounds (a stalled device) cannot grow the mix without end.
     static constexpr int kMaxChannels = 16;
 
-    // Opens the default audio device (SDL_AUDIODRIVER picks another). Null when that fails,
-    // with SDL's reason in *error. When the device does not answer within a second the engine
-    // comes without it and the device follows when it can. Without
+    // Opens the default audio device (SDL_AUDIODRIVER picks another). When the first try
+    // fails, SDL's reason is in *error; when the device does not answer within a second,
+    // *error stays as it was. Either way the engine comes without the device, plays silently,
+    // and the device follows when it can. Without
     // limitMix the mix goes out as the mixer sums it, as it did before the limiter (for
     // measuring what the limiter does).
     static SdlSoundEngine* open(std::string* error, bool limitMix = true);

@@ -1,7 +1,8 @@
-// The real game against a sound server of the test's own (PulseAudio, or PipeWire's PulseAudio
-// interface) that hangs, crashes and restarts while it plays, as servers on players' desktops
-// do: the game is never held by it, its sound comes back with the server, and what piled up
-// while the server hung is not let out at once. The time limits show a hang, nothing finer.
+// The real game against a sound server of the test's own (PulseAudio, or PipeWire through its
+// PulseAudio interface or SDL's own PipeWire driver) that hangs, crashes and restarts while it
+// plays, or starts after the game, as servers on players' desktops do: the game is never held
+// or ended by it, its sound comes back with the server, and what piled up while the server hung
+// is not let out at once. The time limits show a hang, nothing finer.
 #include "GameProcess.h"
 #include "SoundServer.h"
 
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,17 +41,36 @@ constexpr double kWindowSeconds = 30.0;    // llvmpipe on a busy machine starts 
 constexpr double kTitleSeconds = 5.0;      // from the start to the first frame, server hung
 constexpr double kFirstFrameSeconds = 20.0;
 constexpr double kExitSeconds = 3.0;
-constexpr double kStreamBackSeconds = 5.0;
+constexpr double kStreamBackSeconds = 5.0; // the longest retry is 2 s
+constexpr int kSweepLastMs = 60;  // the kills during a reconnect: this long after it began
+constexpr int kSweepStepMs = 3;
+constexpr int kAfterOpenFineMs = 8;   // the kills after the stream is made: ms by ms up to here,
+constexpr int kAfterOpenLastMs = 100; // then coarser up to here
+// A try of the game's that came while the server was starting is missed; the step is tried
+// again, the restart shifted against the game's retries, which count from the kill.
+constexpr int kMostMissed = 10;
+constexpr double kPhaseShiftSeconds = 0.37;
+constexpr int kConnectSeconds = 10; // for a server to start, and the game's next try at it
 constexpr double kNormalMargin = 1.25; // over the loudest moment of normal play
 constexpr int kRate = 44100;
 constexpr int kFrameBytes = 4; // s16 stereo
 
-enum class What { StopDuringPlay, KillAndRestart, StoppedBeforeStart, StallWhileClicking, SignalWhileStopped };
+enum class What {
+    StopDuringPlay,
+    KillAndRestart,
+    StoppedBeforeStart,
+    StallWhileClicking,
+    SignalWhileStopped,
+    KilledDuringReconnect, // at every moment of the game's next try, step by step
+    KilledAfterOpen,       // as soon as the game's stream shows, and a little later
+    StartedAfterTheGame,
+};
 
 struct Case {
     SoundServer::Kind server;
     What what;
     const char* name;
+    SoundServer::Driver driver = SoundServer::Driver::PulseAudio;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -82,6 +105,19 @@ double loudest(const std::vector<char>& raw, size_t from, size_t to) {
     return most;
 }
 
+// The sockets the process has open now, by inode.
+std::set<std::string> socketsOf(pid_t pid) {
+    std::set<std::string> sockets;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        char target[PATH_MAX];
+        const ssize_t length = readlink(entry.path().c_str(), target, sizeof target - 1);
+        if (length > 0 && std::strncmp(target, "socket:", 7) == 0)
+            sockets.emplace(target, static_cast<size_t>(length));
+    }
+    return sockets;
+}
+
 std::vector<char> readRaw(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,9 +142,11 @@ protected:
         if (!SoundServer::installed(GetParam().server))
             GTEST_SKIP() << SoundServer::name(GetParam().server) << " is not installed";
         server.reset(new SoundServer(GetParam().server));
-        ASSERT_TRUE(server->start()) << server->log();
+        if (GetParam().what != What::StartedAfterTheGame) {
+            ASSERT_TRUE(server->start()) << server->log();
+        }
         GameProcess::Options options;
-        options.env = server->clientEnv();
+        options.env = server->clientEnv(GetParam().driver);
         game.reset(new GameProcess(options));
     }
     // The window, focused, and its first frame drawn within the given time.
@@ -133,6 +171,56 @@ protected:
             click();
             sleepSeconds(0.3);
         }
+    }
+    // Kills the server as the game plays, and brings it back.
+    bool killAndRestart() {
+        if (GetParam().driver == SoundServer::Driver::PipeWire)
+            server->killAll(); // SDL's driver talks to the daemon itself
+        else
+            server->kill();
+        return server->start();
+    }
+    // Kills the server if it runs and starts it again after the pause, up to the moment it
+    // takes connections.
+    bool relaunch(double pauseSeconds) {
+        server->kill();
+        sleepSeconds(pauseSeconds);
+        if (!server->launch())
+            return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+        while (!server->listening()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // each check is a connection
+        }
+        return true;
+    }
+    // Waits for the game's next try at the server (a new socket): the moment it began. False
+    // when none came in time.
+    bool catchTheNextTry(std::chrono::steady_clock::time_point* began) {
+        std::set<std::string> seen = socketsOf(game->pid());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string& socket : socketsOf(game->pid()))
+                if (seen.insert(socket).second) {
+                    *began = std::chrono::steady_clock::now();
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return false;
+    }
+    // After the kills: the game alive, its stream back with the server, nothing of a library's
+    // abort anywhere.
+    void expectBackAfterTheLastRestart() {
+        ASSERT_TRUE(game->running()) << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
+        ASSERT_TRUE(server->start()) << server->log();
+        EXPECT_TRUE(waitForStream(kStreamBackSeconds)) << "no stream of ours came back; errlog: "
+                                                       << game->readFile("errlog.txt");
+        EXPECT_TRUE(game->running()) << game->lastExit().describe();
+        for (const char* file : {"errlog.txt", "log.txt"})
+            EXPECT_EQ(game->readFile(file).find("Assertion"), std::string::npos) << game->readFile(file);
+        quitWithEscapes();
     }
     bool waitForStream(double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -163,6 +251,27 @@ protected:
 
 TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
     const Case& c = GetParam();
+    if (c.what == What::StartedAfterTheGame) {
+        ASSERT_NO_FATAL_FAILURE(startGame(kFirstFrameSeconds));
+        EXPECT_TRUE(game->waitForText("errlog.txt", "Sound: no sound server", 1.0)) << game->readFile("errlog.txt");
+        sleepSeconds(1.0);
+        ASSERT_TRUE(server->start()) << server->log();
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "the server that came later is not used; errlog: "
+                                                       << game->readFile("errlog.txt");
+        std::printf("%s: stream %.2f s after the server started\n", c.name,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const std::string raw = game->path("heard.raw");
+        ASSERT_TRUE(server->startRecording(raw));
+        clickFor(3.0); // a game, its music and shots
+        server->stopRecording();
+        EXPECT_GT(loudest(readRaw(raw), 0, SIZE_MAX), 300.0) << "the late sound is silent";
+        const std::string errlog = game->readFile("errlog.txt");
+        EXPECT_EQ(errlog, "Sound: no sound server or sound card to play on; playing silently.\n"
+                          "Sound: the sound server answered; the sound has started.\n");
+        quitWithEscapes();
+        return;
+    }
     if (c.what == What::StoppedBeforeStart) {
         server->pause();
         const auto started = std::chrono::steady_clock::now();
@@ -196,9 +305,7 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
         break;
     }
     case What::KillAndRestart: {
-        server->kill();
-        sleepSeconds(0.5);
-        ASSERT_TRUE(server->start()) << server->log();
+        ASSERT_TRUE(killAndRestart()) << server->log();
         const auto restarted = std::chrono::steady_clock::now();
         ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "no stream of ours came back; errlog: "
                                                        << game->readFile("errlog.txt");
@@ -254,12 +361,113 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
         EXPECT_TRUE(lockFree(game->path("gorvane.lock")));
         break;
     }
+    case What::KilledDuringReconnect: {
+        // Each kill takes the game's device; the next try at the restarted server is killed
+        // that much later, in small steps, whatever the game is doing then.
+        int missed = 0;
+        for (int delayMs = 0; delayMs <= kSweepLastMs;) {
+            ASSERT_TRUE(relaunch(kPhaseShiftSeconds * missed)) << server->log();
+            std::chrono::steady_clock::time_point began;
+            if (!catchTheNextTry(&began)) {
+                ASSERT_GE(server->streams(), 1) << "the game tries no more; errlog: " << game->readFile("errlog.txt");
+                ASSERT_LT(++missed, kMostMissed) << "the game's tries came before they could be seen";
+                continue; // the same step again
+            }
+            std::this_thread::sleep_until(began + std::chrono::milliseconds(delayMs));
+            server->kill();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // an abort takes a moment
+            ASSERT_TRUE(game->running()) << "killed " << delayMs << " ms into a reconnect: the game "
+                                         << game->lastExit().describe() << "; log: " << game->readFile("log.txt");
+            delayMs += kSweepStepMs;
+        }
+        std::printf("%s: %d kills into reconnects, %d steps repeated\n", c.name, kSweepLastMs / kSweepStepMs + 1,
+                    missed);
+        expectBackAfterTheLastRestart();
+        break;
+    }
+    case What::KilledAfterOpen: {
+        // Killed as the server makes the game's stream, and a little later: each time the game's
+        // stream comes back with the restarted server.
+        int missed = 0;
+        for (int delayMs = 0; delayMs <= kAfterOpenLastMs;) {
+            ASSERT_TRUE(relaunch(kPhaseShiftSeconds * (missed + 1))) << server->log();
+            ASSERT_TRUE(server->startWatching());
+            if (!server->newStream(kStreamBackSeconds)) {
+                ASSERT_GE(server->streams(), 1) << "no stream of ours came back; errlog: " << game->readFile("errlog.txt");
+                ASSERT_LT(++missed, kMostMissed) << "the game's streams came before they could be seen";
+                continue; // it came before the watch: the same step again
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            delayMs += delayMs < kAfterOpenFineMs ? 1 : kAfterOpenLastMs / 4;
+        }
+        std::printf("%s: steps repeated %d\n", c.name, missed);
+        server->kill();
+        expectBackAfterTheLastRestart();
+        break;
+    }
     case What::StoppedBeforeStart:
+    case What::StartedAfterTheGame:
         break;
     }
 }
 
+// Threads and file descriptors of a process now.
+int countEntries(const std::string& folder) {
+    int n = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+        ++n;
+    return n;
+}
+
+// A soak, run by hand (about 5 minutes a server): the server restarted at random moments while
+// the game plays, many times over; after each series the game plays through it again with the
+// threads it had before, and the file descriptors it had after the first series. (SDL's
+// PulseAudio driver keeps a connection of its own for hot-plug news, opened with SDL's audio and
+// not again after the server's first restart: the count falls by that connection once.)
+//   SoundServerTest --gtest_also_run_disabled_tests --gtest_filter='Soak/*'
+using SoundServerSoak = SoundServerTest;
+
+TEST_P(SoundServerSoak, DISABLED_RandomRestartsLeaveNothingBehind) {
+    constexpr int kSeries = 5, kRestarts = 20;
+    constexpr double kShortestGap = 0.2, kLongestGap = 3.0;
+    std::srand(37);
+    ASSERT_NO_FATAL_FAILURE(startGame(kFirstFrameSeconds));
+    ASSERT_TRUE(waitForStream(kStreamBackSeconds));
+    click();
+    sleepSeconds(1.0);
+    const std::string proc = "/proc/" + std::to_string(game->pid());
+    const int threads = countEntries(proc + "/task"), fdsAtFirst = countEntries(proc + "/fd");
+    int fds = fdsAtFirst;
+    for (int series = 1; series <= kSeries; ++series) {
+        for (int restart = 0; restart < kRestarts; ++restart) {
+            server->kill();
+            ASSERT_TRUE(server->start()) << server->log();
+            sleepSeconds(kShortestGap + (kLongestGap - kShortestGap) * std::rand() / RAND_MAX);
+            ASSERT_TRUE(game->running()) << "series " << series << ", restart " << restart << ": "
+                                         << game->lastExit().describe();
+        }
+        ASSERT_TRUE(waitForStream(kStreamBackSeconds)) << "series " << series << ": no stream came back";
+        sleepSeconds(1.0);
+        const int threadsNow = countEntries(proc + "/task"), fdsNow = countEntries(proc + "/fd");
+        std::printf("series %d: threads %d (before %d), file descriptors %d (before %d)\n", series, threadsNow,
+                    threads, fdsNow, fds);
+        EXPECT_EQ(threadsNow, threads);
+        EXPECT_LE(fdsNow, fdsAtFirst);
+        if (series > 1) {
+            EXPECT_EQ(fdsNow, fds);
+        }
+        fds = fdsNow;
+    }
+    quitWithEscapes();
+}
+
 using Kind = SoundServer::Kind;
+using Driver = SoundServer::Driver;
+INSTANTIATE_TEST_SUITE_P(Soak, SoundServerSoak,
+                         ::testing::Values(Case{Kind::PulseAudio, What::KillAndRestart, "PulseAudio"},
+                                           Case{Kind::PipeWire, What::KillAndRestart, "PipeWire"}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(
     Servers, SoundServerTest,
     ::testing::Values(Case{Kind::PulseAudio, What::StopDuringPlay, "PulseAudioStoppedDuringPlay"},
@@ -269,7 +477,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Kind::PulseAudio, What::SignalWhileStopped, "PulseAudioStoppedThenSigterm"},
                       Case{Kind::PipeWire, What::StopDuringPlay, "PipeWireStoppedDuringPlay"},
                       Case{Kind::PipeWire, What::KillAndRestart, "PipeWireKilledAndRestarted"},
-                      Case{Kind::PipeWire, What::StoppedBeforeStart, "PipeWireStoppedBeforeTheStart"}),
+                      Case{Kind::PipeWire, What::StoppedBeforeStart, "PipeWireStoppedBeforeTheStart"},
+                      Case{Kind::PulseAudio, What::KilledDuringReconnect, "PulseAudioKilledDuringAReconnect"},
+                      Case{Kind::PipeWire, What::KilledDuringReconnect, "PipeWireKilledDuringAReconnect"},
+                      Case{Kind::PulseAudio, What::KilledAfterOpen, "PulseAudioKilledRightAfterTheOpen"},
+                      Case{Kind::PipeWire, What::KilledAfterOpen, "PipeWireKilledRightAfterTheOpen"},
+                      Case{Kind::PipeWire, What::KillAndRestart, "SdlPipeWireKilledAndRestarted", Driver::PipeWire},
+                      Case{Kind::PulseAudio, What::StartedAfterTheGame, "PulseAudioStartedAfterTheGame"},
+                      Case{Kind::PipeWire, What::StartedAfterTheGame, "PipeWireStartedAfterTheGame"},
+                      Case{Kind::PipeWire, What::StartedAfterTheGame, "SdlPipeWireStartedAfterTheGame",
+                           Driver::PipeWire}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 } // namespace

@@ -28,18 +28,35 @@ public:
 
     // Starts the server and waits until it answers and has its sink; false when it does not.
     bool start();
-    // What the game's environment needs to play through it (SDL's PulseAudio driver).
-    std::map<std::string, std::string> clientEnv() const;
+    // The same in two halves: the server's processes started, then the wait.
+    bool launch();
+    bool ready();
+    // SDL's driver that plays through it: PulseAudio's (either server), or SDL's own PipeWire.
+    enum class Driver { PulseAudio, PipeWire };
+    // What the game's environment needs to play through it.
+    std::map<std::string, std::string> clientEnv(Driver driver = Driver::PulseAudio) const;
+
+    // Whether the PulseAudio interface takes connections now (one connection, closed at once):
+    // quicker to tell than start()'s own checks.
+    bool listening() const;
 
     // SIGSTOP / SIGCONT to the process that speaks the PulseAudio protocol: it hangs its clients.
     void pause();
     void resume();
     // SIGKILL to it, as a crash or an update does; start() brings a new one.
     void kill();
+    // The same to every server process (PipeWire's daemon and session manager too); start()
+    // brings them all back.
+    void killAll();
 
-    // Playback streams in the server now (`pactl list short sink-inputs`); -1 when it does not
-    // answer.
+    // Playback streams in the server now (`pactl list short sink-inputs`, which shows PipeWire's
+    // own streams too); -1 when it does not answer.
     int streams() const;
+    // Follows the server's events (`pactl subscribe`) from now on, until stopWatching or the
+    // server's end; newStream then waits for the next playback stream to be made.
+    bool startWatching();
+    bool newStream(double seconds);
+    void stopWatching();
     // Records the sink's monitor as raw s16le stereo 44.1 kHz into the file until stopRecording.
     bool startRecording(const std::string& rawPath);
     void stopRecording();
@@ -60,6 +77,9 @@ private:
     pid_t protocol_ = -1; // pulseaudio, or pipewire-pulse
     pid_t pipewire_ = -1, wireplumber_ = -1, bus_ = -1; // bus_: the rig's own D-Bus, for wireplumber
     pid_t recorder_ = -1;
+    pid_t watcher_ = -1;
+    int events_ = -1;          // the watcher's output
+    std::string eventsRead_;   // what came of it, not yet a whole line
 };
 
 } // namespace testsupport

@@ -23,6 +23,7 @@ const double kLongDeadline = 10.0;    // for one that answers at once
 const char* const kNoAnswer = "Sound: the sound server does not answer; playing silently until it does.\n";
 const char* const kGone = "Sound: the sound server or device went away; playing silently until it is back.\n";
 const char* const kBack = "Sound: the sound is back.\n";
+const char* const kLate = "Sound: the sound server answered; the sound has started.\n";
 
 // What the fake device does and has done; shared with the test, so it outlives a keeper that
 // leaves its thread behind.
@@ -30,6 +31,8 @@ struct DeviceControl {
     std::mutex mutex;
     std::condition_variable changed;
     bool openBlocks = false, closeBlocks = false, opens = true, isLost = false;
+    int openingsLostAtOnce = 0; // the next openings that are found stopped right away
+    bool lostAtOnce = false;     // the open device is one of them
     int openTries = 0, openings = 0, closings = 0;
     bool destroyed = false;
 
@@ -59,16 +62,20 @@ public:
             return false;
         }
         ++control_->openings;
+        control_->lostAtOnce = control_->openingsLostAtOnce > 0;
+        if (control_->lostAtOnce)
+            --control_->openingsLostAtOnce;
         control_->changed.notify_all();
         return true;
     }
     bool lost() override {
         std::lock_guard<std::mutex> lock(control_->mutex);
-        return control_->isLost;
+        return control_->isLost || control_->lostAtOnce;
     }
     void close() override {
         std::unique_lock<std::mutex> lock(control_->mutex);
         ++control_->closings;
+        control_->lostAtOnce = false;
         control_->changed.notify_all();
         control_->changed.wait(lock, [this] { return !control_->closeBlocks; });
     }
@@ -114,6 +121,29 @@ protected:
     std::unique_ptr<DeviceKeeper> keeper;
 };
 
+// Waits until the keeper holds an open device; false after ten seconds.
+bool waitOpen(DeviceKeeper& keeper) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            auto lock = keeper.lock();
+            if (keeper.isOpen())
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+DeviceKeeper::Timing quickTiming() {
+    DeviceKeeper::Timing quick;
+    quick.watchEvery = 0.001;
+    quick.firstRetry = 0.001;
+    quick.longestRetry = 0.004;
+    return quick;
+}
+
 TEST_F(DeviceKeeperTest, ADeviceThatAnswersOpensAndClosesWithoutAWord) {
     make();
     testing::internal::CaptureStderr();
@@ -153,12 +183,9 @@ TEST_F(DeviceKeeperTest, TheStartGoesOnWithoutAnAnswerAndTheDeviceFollows) {
     EXPECT_FALSE(isOpen());
     control->set([](DeviceControl& c) { c.openBlocks = false; });
     ASSERT_TRUE(control->waitUntil([](const DeviceControl& c) { return c.openings == 1; }));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!isOpen() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(waitOpen(*keeper));
     EXPECT_TRUE(keeper->stop(kLongDeadline));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kNoAnswer) + kBack);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kNoAnswer) + kLate);
     EXPECT_EQ(listener.opened, 1);
 }
 
@@ -179,6 +206,8 @@ TEST_F(DeviceKeeperTest, TheExitLeavesAThreadStuckOnTheServerBehind) {
         testing::internal::CaptureStderr();
         std::string error;
         keeper->start(c.stuckInOpen ? kShortDeadline : kLongDeadline, &error);
+        // On a busy machine the thread may not have reached the server by the deadline.
+        ASSERT_TRUE(control->waitUntil([](const DeviceControl& c) { return c.openTries == 1; }));
         const int openedBefore = opened();
         EXPECT_FALSE(keeper->stop(kShortDeadline)) << "left behind";
         EXPECT_TRUE(DeviceKeeper::threadLeftBehind());
@@ -196,11 +225,7 @@ TEST_F(DeviceKeeperTest, TheExitLeavesAThreadStuckOnTheServerBehind) {
 // A device that stops (its server killed) is closed and tried again, with a back-off, until
 // the server is back: one line when it goes, one when it comes back, none per try.
 TEST_F(DeviceKeeperTest, ALostDeviceIsOpenedAgainWhenItsServerIsBack) {
-    DeviceKeeper::Timing quick;
-    quick.watchEvery = 0.001;
-    quick.firstRetry = 0.001;
-    quick.longestRetry = 0.004;
-    make(quick);
+    make(quickTiming());
     testing::internal::CaptureStderr();
     std::string error;
     ASSERT_EQ(keeper->start(kLongDeadline, &error), DeviceKeeper::Start::Open);
@@ -216,10 +241,7 @@ TEST_F(DeviceKeeperTest, ALostDeviceIsOpenedAgainWhenItsServerIsBack) {
         c.opens = true;
     });
     ASSERT_TRUE(control->waitUntil([](const DeviceControl& c) { return c.openings == 2; }));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!isOpen() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(waitOpen(*keeper));
     EXPECT_EQ(opened(), 2);
     EXPECT_TRUE(keeper->stop(kLongDeadline));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kGone) + kBack);
@@ -227,3 +249,40 @@ TEST_F(DeviceKeeperTest, ALostDeviceIsOpenedAgainWhenItsServerIsBack) {
 }
 
 } // namespace
+
+// A server that was not there at the start: the keeper goes on trying with its back-off, and
+// says once when the sound starts; the owner has told the player of the failure.
+TEST_F(DeviceKeeperTest, AFailedStartIsTriedAgainUntilTheSoundStarts) {
+    control->opens = false;
+    make(quickTiming());
+    testing::internal::CaptureStderr();
+    std::string error;
+    ASSERT_EQ(keeper->start(kLongDeadline, &error), DeviceKeeper::Start::Failed);
+    ASSERT_TRUE(control->waitUntil([](const DeviceControl& c) { return c.openTries >= 4; }));
+    control->set([](DeviceControl& c) { c.opens = true; });
+    EXPECT_TRUE(waitOpen(*keeper));
+    EXPECT_EQ(opened(), 1);
+    EXPECT_TRUE(keeper->stop(kLongDeadline));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kLate);
+}
+
+// A device that opens but is not found playing (its server went as it opened) is no device: it
+// is closed unused and tried again, and the sound counts as back only when one plays.
+TEST_F(DeviceKeeperTest, ADeviceStoppedAsItOpenedIsNotBack) {
+    make(quickTiming());
+    testing::internal::CaptureStderr();
+    std::string error;
+    ASSERT_EQ(keeper->start(kLongDeadline, &error), DeviceKeeper::Start::Open);
+    control->set([](DeviceControl& c) {
+        c.openingsLostAtOnce = 3;
+        c.isLost = true;
+    });
+    ASSERT_TRUE(control->waitUntil([](const DeviceControl& c) { return c.closings >= 1; }));
+    control->set([](DeviceControl& c) { c.isLost = false; });
+    EXPECT_TRUE(waitOpen(*keeper));
+    EXPECT_EQ(opened(), 2) << "the engine set up only on the devices that played";
+    EXPECT_TRUE(keeper->stop(kLongDeadline));
+    EXPECT_GE(control->openings, 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kGone) + kBack);
+    EXPECT_EQ(control->closings, control->openings);
+}

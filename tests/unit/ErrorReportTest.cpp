@@ -16,6 +16,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +90,40 @@ TEST(ErrorReportTest, BeforeTheLogsOnlyTheTerminal) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     // The report wrote it once, to the copy of the terminal, not twice through stderr.
     EXPECT_EQ(slurp(terminal), "Gorvane is already running here.\n");
+    fs::remove_all(dir);
+}
+
+// Once the logs are open, errlog.txt keeps the game's own lines and a library's lines go to
+// log.txt, as they came, whichever thread writes them and in however many pieces.
+TEST(ErrorReportTest, LibraryLinesGoToTheLogNotTheErrlog) {
+    const std::string dir = testsupport::makeScratchDirectory("gorvane-report");
+    ASSERT_FALSE(dir.empty());
+    const std::string terminal = dir + "/terminal.txt", errlog = dir + "/errlog.txt", log = dir + "/log.txt";
+    const int status = inChild(terminal, [&] {
+        ErrorReport report;
+        if (!std::freopen(log.c_str(), "wt", stdout) || !std::freopen(errlog.c_str(), "wt", stderr))
+            _exit(99);
+        report.logsOpened();
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+        std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
+        std::printf("FPS: 60\n");
+        std::fprintf(stderr, "Gorvane: the X server refused part of the window's set-up.\n");
+        std::fprintf(stderr, "ALSA lib pcm.c:8570:(snd_pcm_recover) underrun occurred\n");
+        std::thread([] {
+            std::fputs("Failed to create secure directory ", stderr);
+            std::fputs("(/home/x/.config/pulse): Read-only file system\n", stderr);
+        }).join();
+        std::fprintf(stderr, "Sound: the sound is back.\n");
+        report.fail("stopped by an unexpected error.");
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(slurp(errlog), "Gorvane: the X server refused part of the window's set-up.\n"
+                             "Sound: the sound is back.\n"
+                             "Gorvane: stopped by an unexpected error.\n");
+    EXPECT_EQ(slurp(log), "FPS: 60\n"
+                          "ALSA lib pcm.c:8570:(snd_pcm_recover) underrun occurred\n"
+                          "Failed to create secure directory (/home/x/.config/pulse): Read-only file system\n");
+    EXPECT_EQ(slurp(terminal), "Gorvane: stopped by an unexpected error.\n");
     fs::remove_all(dir);
 }
 

@@ -3,7 +3,6 @@
 #include "RoomGeometry.h"
 #include "TestSounds.h"
 #include "sound/SdlSoundEngine.h"
-#include "sound/SilentSoundEngine.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -325,27 +324,33 @@ TEST_F(SoundEngineTest, FactoryOpensTheDevice) {
     created->drop();
 }
 
-// A driver that cannot open gives a silent engine and our one line, nothing more: with ALSA on
-// a machine without a card, none of the library's own complaints about the missing card.
+// A driver that cannot open gives an engine without a device that keeps trying, and our one
+// line, nothing more: with ALSA on a machine without a card, none of the library's own
+// complaints about the missing card, at the start or at the tries after it.
 TEST_F(SoundEngineTest, FactoryWithoutDeviceGivesSilenceAndOneLine) {
     for (const char* driver : {"no-such-driver", "alsa"}) {
         SCOPED_TRACE(driver);
         ScopedEnv env("SDL_AUDIODRIVER", driver);
         testing::internal::CaptureStderr();
         ISoundEngine* created = sound::createSoundEngine();
+        auto* engine = dynamic_cast<SdlSoundEngine*>(created);
+        ASSERT_NE(engine, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the tries at 0.25 s, then 0.5 s
+        const bool opened = engine->allocatedChannelCount() > 0;
+        ISound* music = created->play2D(shortTone.c_str(), true, false, true);
+        created->drop();
         const std::string err = testing::internal::GetCapturedStderr();
-        ASSERT_NE(created, nullptr);
-        if (dynamic_cast<SdlSoundEngine*>(created)) {
+        if (opened) {
             std::printf("%s opens a device on this machine: nothing to check\n", driver);
-            created->drop();
+            music->drop();
             continue;
         }
-        EXPECT_NE(dynamic_cast<sound::SilentSoundEngine*>(created), nullptr);
         EXPECT_EQ(err, "Sound: no sound server or sound card to play on; playing silently.\n")
             << "in the player's words, not the last driver's";
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
-        EXPECT_EQ(created->play2D(shortTone.c_str(), true, false, true), nullptr);
-        created->drop();
+        ASSERT_NE(music, nullptr) << "the music waits for the device";
+        EXPECT_TRUE(music->isFinished()) << "the engine is gone";
+        music->drop();
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
 }
