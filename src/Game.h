@@ -12,6 +12,7 @@ class GameWindow;
 class PlacementCheck;
 class PointerFence;
 class PointerGrab;
+class RoomCache;
 class ScreenWatch;
 class WindowFocus;
 
@@ -97,6 +98,7 @@ public:
     irr::video::ITexture* wallCanvas;
     irr::video::ITexture* floorCanvas;
     Picture* picture;                 // owned: what the player sees, fitted to the window
+    RoomCache* roomCache;             // owned: the room drawn once, again only where painted
 
     // Main-loop state.
     double totalTime;        // play clock, seconds; grows only in playing frames
