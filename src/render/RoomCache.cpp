@@ -233,7 +233,14 @@ void RoomCache::copy(Direction direction, const core::rect<s32>& box) {
     gl_->bindFramebuffer(GL_DRAW_FRAMEBUFFER, toCache ? gl_->framebuffer : frame);
     const s32 x0 = box.UpperLeftCorner.X, y0 = box.UpperLeftCorner.Y;
     const s32 x1 = box.LowerRightCorner.X, y1 = box.LowerRightCorner.Y;
-    gl_->blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // A window's rows are kept top row first, an offscreen buffer's bottom row first: the
+    // copy of a window's frame is kept upside down, so that each copy is row for row in
+    // memory, which the software rasteriser makes as a plain memory copy where the formats
+    // allow it (the depth, here; the colour still goes through its blitter).
+    const bool flip = frame == 0;
+    const s32 c0 = flip ? gl_->height - y0 : y0, c1 = flip ? gl_->height - y1 : y1;
+    gl_->blitFramebuffer(x0, toCache ? y0 : c0, x1, toCache ? y1 : c1, x0, toCache ? c0 : y0, x1, toCache ? c1 : y1,
+                         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     gl_->bindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
     gl_->bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFrom));
     if (scissored)
