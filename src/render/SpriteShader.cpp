@@ -10,7 +10,7 @@ const char* const kVertexProgram = "void main() {\n"
                                    "    gl_TexCoord[0] = gl_MultiTexCoord0;\n"
                                    "}\n";
 const char* const kFragmentProgram = "uniform sampler2D sprite;\n"
-                                     "void main() { gl_FragColor = texture2D(sprite, gl_TexCoord[0].st); }\n";
+                                     "void main() { gl_FragColor = texture2DProj(sprite, gl_TexCoord[0]); }\n";
 
 } // namespace
 
