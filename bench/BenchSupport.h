@@ -3,6 +3,7 @@
 // frames that callgrind counts.
 #include "Demon.h"
 #include "Duck.h"
+#include "Game.h"
 #include "Person.h"
 #include "RecordingSoundEngine.h"
 #include "TargetManager.h"
@@ -105,6 +106,22 @@ inline void stirHeavyScene(int frame, irr::IrrlichtDevice* device, sound::ISound
         // Aimed in picture pixels: the same shots, and so the same scene, at every window size.
         manager.shootTargets(Picture::rayThrough(aim, camera));
     }
+}
+
+// Where a click plan aims its n-th shot: every fourth at the empty sky above the wall, the
+// others at a live target chosen by turn, or the middle of the room when there is none.
+inline irr::core::position2d<irr::s32> aimFor(int shot, Game& game) {
+    if (shot % 4 == 3 || !game.targetManager)
+        return irr::core::position2d<irr::s32>(100 + (shot * 131) % 800, 40);
+    std::vector<Target*> live;
+    for (Target* target : game.targetManager->targets)
+        if (!target->dead && target->sn)
+            live.push_back(target);
+    if (live.empty())
+        return irr::core::position2d<irr::s32>(512, 400);
+    Target* target = live[static_cast<size_t>(shot) % live.size()];
+    return game.smgr->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(
+        target->sn->getAbsolutePosition(), game.smgr->getActiveCamera());
 }
 
 // Run under `valgrind --tool=callgrind --instr-atstart=no`: only the frames between begin

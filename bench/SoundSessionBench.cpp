@@ -48,22 +48,6 @@ u32 audioClockMs(const fs::path& raw) {
     return error ? 0 : static_cast<u32>(bytes * 1000 / (kRate * kFrameBytes));
 }
 
-// Where the plan aims its n-th shot: every fourth at the empty sky above the wall, the others
-// at a live target chosen by turn, or the middle of the room when there is none.
-core::position2d<s32> aimFor(int shot, Game& game) {
-    if (shot % 4 == 3 || !game.targetManager)
-        return core::position2d<s32>(100 + (shot * 131) % 800, 40);
-    std::vector<Target*> live;
-    for (Target* target : game.targetManager->targets)
-        if (!target->dead && target->sn)
-            live.push_back(target);
-    if (live.empty())
-        return core::position2d<s32>(512, 400);
-    Target* target = live[static_cast<size_t>(shot) % live.size()];
-    return game.smgr->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(
-        target->sn->getAbsolutePosition(), game.smgr->getActiveCamera());
-}
-
 // One session's figures, in dB where a level.
 struct Figures {
     double seconds = 0, integrated = 0, loudest3s = 0, loudest400ms = 0, samplePeak = 0, truePeak = 0;
@@ -162,7 +146,7 @@ bool playSession(const fs::path& runDir, bool limitMix, u32 sessionMs, Figures& 
             ++f.games;
         } else if (started && !escaped && now >= nextShotMs && now + kEscapeBeforeEndMs < sessionMs) {
             const bool wasOver = game->gameOver;
-            const core::position2d<s32> aim = aimFor(f.clicks, *game);
+            const core::position2d<s32> aim = bench::aimFor(f.clicks, *game);
             device->getCursorControl()->setPosition(aim);
             game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, aim.X, aim.Y));
             if (wasOver && !game->gameOver)

@@ -5,6 +5,7 @@
 #include "platform/HighScoreFile.h"
 #include "desktop/InputWait.h"
 #include "platform/QuitSignals.h"
+#include "render/RoomCache.h"
 #include "RoomGeometry.h"
 
 #include <cmath>
@@ -51,6 +52,20 @@ core::dimension2d<s32> textSize(gui::IGUIFont* font, const wchar_t* text) {
     return font ? pixels(font->getDimension(text)) : core::dimension2d<s32>(0, 0);
 }
 
+// A splat changes its texels and, through the filter, the texels' neighbours on the picture.
+constexpr double kTouchMarginTexels = 2.0;
+
+// The point of the room that a canvas pixel position (x right, y down) shows: the inverse
+// of where a splat is painted.
+core::vector3df onCanvas(bool wall, double x, double y) {
+    if (wall)
+        return core::vector3df(static_cast<f32>((x - kCanvasSize / 2) * kWallWidth / kCanvasSize),
+                               static_cast<f32>((kCanvasSize - y) * room::kWallTop / kCanvasSize), 0.0f);
+    return core::vector3df(static_cast<f32>(room::kFloorLeft + (kCanvasSize - x) * kFloorWidth / kCanvasSize),
+                           room::kFloorY,
+                           static_cast<f32>(room::kFloorFar + (kCanvasSize - y) * kFloorDepth / kCanvasSize));
+}
+
 } // namespace
 
 Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
@@ -59,7 +74,7 @@ Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
       soundEngine(soundEngine), walls(nullptr), music(nullptr), gameOver(false), gameOverTime(0),
       scoreText(nullptr), score(0), bars(nullptr), fullness(0), shells(0), gunFlash(nullptr),
       playing(false), titleImage(nullptr), wallCanvas(nullptr), floorCanvas(nullptr),
-      picture(new Picture(device)),
+      picture(new Picture(device)), roomCache(nullptr),
       totalTime(0.0), frameSeconds(0.0),
       lastFps(-1), lastFrameTime(device->getTimer()->getTime()), windowWasActive(false),
       highScoreFile("woo.yay") {
@@ -68,6 +83,7 @@ Game::Game(IrrlichtDevice* device, sound::ISoundEngine* soundEngine)
                                            core::vector3df(1, 1, 1), false);
     if (walls)
         walls->setRotation(core::vector3df(-90, 0, 0));
+    roomCache = new RoomCache(smgr, walls);
 
     initRTTs();
 
@@ -90,6 +106,7 @@ Game::~Game() {
     stopMusic();
     releaseCanvas(wallCanvas);
     releaseCanvas(floorCanvas);
+    delete roomCache;
     delete picture;
     delete desktop_;
 }
@@ -345,7 +362,7 @@ void Game::collectYields() {
 
 void Game::drawMenuFrame() {
     picture->beginScene(kClearColour);
-    smgr->drawAll();
+    roomCache->drawAll(kClearColour);
     picture->drawGUI();
     picture->endScene();
 }
@@ -357,7 +374,7 @@ void Game::drawPlayingFrame() {
         bloodSplat(splat.position, splat.texture);
     picture->drawOnPicture(kClearColour);
 
-    smgr->drawAll();
+    roomCache->drawAll(kClearColour);
     picture->drawGUI();
     bars->render(frameSeconds);
     drawCrosshair();
@@ -546,6 +563,7 @@ void Game::paintCanvas(video::ITexture*& canvas, const char* name, const char* p
 void Game::initRTTs() {
     paintCanvas(wallCanvas, "wallCanvas", "wall.jpg", kWallMaterial);
     paintCanvas(floorCanvas, "floorCanvas", "grass.jpg", kFloorMaterial);
+    roomCache->touchedEverywhere();
 }
 
 void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
@@ -580,6 +598,13 @@ void Game::bloodSplat(core::vector3df position, video::ITexture* texture) {
     driver->setRenderTarget(canvas, false, false, video::SColor(0, 0, 0, 0));
     driver->draw2DImage(texture, core::rect<s32>(x, y, x + w, y + h), core::rect<s32>(0, 0, w, h),
                         nullptr, nullptr, true);
+
+    // Where the room shows those texels, and those beside them that the filter mixes in.
+    const double l = x - kTouchMarginTexels, t = y - kTouchMarginTexels;
+    const double r = x + w + kTouchMarginTexels, b = y + h + kTouchMarginTexels;
+    const core::vector3df corners[] = {onCanvas(onWall, l, t), onCanvas(onWall, r, t), onCanvas(onWall, r, b),
+                                       onCanvas(onWall, l, b)};
+    roomCache->touched(corners, 4);
 }
 
 // ---------------------------------------------------------------------------

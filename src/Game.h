@@ -10,6 +10,7 @@
 
 class Desktop;
 class GameWindow;
+class RoomCache;
 
 // The one object that runs the game: the main loop, the three screens (title, playing,
 // game over), input, game play, shooting, the HUD, the splat canvases and the high score.
@@ -93,6 +94,7 @@ public:
     irr::video::ITexture* wallCanvas;
     irr::video::ITexture* floorCanvas;
     Picture* picture;                 // owned: what the player sees, fitted to the window
+    RoomCache* roomCache;             // owned: the room drawn once, again only where painted
 
     // Main-loop state.
     double totalTime;        // play clock, seconds; grows only in playing frames

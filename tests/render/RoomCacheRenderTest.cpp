@@ -1,0 +1,75 @@
+// The room is drawn once and copied into each frame with its depth, and drawn again only
+// where a splat lands. Busy frames (people thrown, burst and pinned to the wall, sliding
+// down it and painting it, the lawn stained) must come out pixel for pixel as the room drawn
+// afresh with the scene would give them. The frames are read back after the game's
+// endScene: on Xvfb the swap leaves the back buffer as it was.
+#include "Duck.h"
+#include "Person.h"
+#include "TestGame.h"
+#include "render/RoomCache.h"
+
+#include <cstdio>
+#include <vector>
+
+using namespace irr;
+
+namespace {
+
+// Frames compared: none follows a shot, whose flash is taken down after one frame.
+constexpr int kComparedFrames[] = {2, 38, 71, 110, 140};
+
+size_t differingPixels(const std::vector<video::SColor>& a, const std::vector<video::SColor>& b) {
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += (a[i].color | 0xff000000) != (b[i].color | 0xff000000);
+    return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+class RoomCacheRenderTest : public testsupport::GLGameTest {
+protected:
+    // One playing frame, the clock moved on by `ms` (0: the same frame drawn again).
+    std::vector<video::SColor> drawFrame(u32 ms, bool cached) {
+        setTime(device->getTimer()->getTime() + ms);
+        game->frameSeconds = ms / 1000.0;
+        if (ms) {
+            game->collectYields();
+            game->targetManager->update(game->totalTime, game->frameSeconds);
+        }
+        game->roomCache->enabled = cached;
+        game->drawPlayingFrame();
+        EXPECT_EQ(game->roomCache->usedLastFrame(), cached);
+        return backBufferPixels();
+    }
+};
+
+TEST_F(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
+    srand(4242);
+    game->start();
+    device->getCursorControl()->setPosition(300, 200);
+    int splats = 0, compared = 0;
+    for (int frame = 1; frame <= kComparedFrames[std::size(kComparedFrames) - 1]; ++frame) {
+        if (frame % 5 == 1)
+            game->targetManager->targets.push_back(new Person(device, &sounds));
+        if (frame % 30 == 1)
+            game->targetManager->targets.push_back(new Duck(device, &sounds));
+        // Shots in the air burst the people high up; lower down they pin them to the wall.
+        if (frame % 3 == 0 && frame > 20) {
+            game->shells = 8;
+            game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 380 + (frame * 37) % 260,
+                                                  150 + (frame * 53) % 330));
+        }
+        splats += static_cast<int>(game->targetManager->getNewSplatters().size());
+        const std::vector<video::SColor> cached = drawFrame(17, true);
+        if (std::find(std::begin(kComparedFrames), std::end(kComparedFrames), frame) == std::end(kComparedFrames))
+            continue;
+        // The same frame again, the room drawn with everything else.
+        const std::vector<video::SColor> afresh = drawFrame(0, false);
+        EXPECT_EQ(differingPixels(cached, afresh), 0u) << "frame " << frame;
+        ++compared;
+    }
+    std::printf("%d splats painted over %d frames\n", splats, kComparedFrames[std::size(kComparedFrames) - 1]);
+    EXPECT_EQ(compared, static_cast<int>(std::size(kComparedFrames)));
+    EXPECT_GE(splats, 3) << "the wall and the lawn must have been painted between the compared frames";
+}
+
+} // namespace
