@@ -93,10 +93,9 @@ lock_filter() {
 }
 
 # apt-get, run again while another package manager holds a lock (apt-get update does not wait
-# by itself), until the deadline.
-deadline=$((SECONDS + lock_wait_seconds))
+# by itself), for up to lock_wait_seconds.
 apt_get() {
-  local status
+  local status deadline=$((SECONDS + lock_wait_seconds))
   while :; do
     status=0
     "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 1)) "$@" 2>&1 |
