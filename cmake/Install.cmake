@@ -7,6 +7,11 @@ set(GORVANE_PACKAGE_MAINTAINER "Gorvane developers <gorvane@example.org>" CACHE 
   "Maintainer of the Debian package cpack makes: name <address>")
 # Debian keeps games in /usr/games; cmake --install keeps CMAKE_INSTALL_BINDIR.
 set(GORVANE_PACKAGE_BINDIR games)
+# Folders made by an install or a package are 0755 whatever the installer's umask (files get
+# 0644, the game 0755, by install()'s own defaults).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 # The game finds its data folder by one relative path, which must hold from games/ too.
 file(RELATIVE_PATH data_from_package_bindir "/usr/${GORVANE_PACKAGE_BINDIR}" "/usr/${GORVANE_DATA_DESTINATION}")
