@@ -3,8 +3,8 @@
 # display run under their own Xvfb. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+./scripts/install-deps.sh all
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGORVANE_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 # Unit tests need no display and run in parallel; render and end-to-end tests share one

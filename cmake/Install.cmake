@@ -7,6 +7,11 @@ set(GORVANE_PACKAGE_MAINTAINER "Gorvane developers <gorvane@example.org>" CACHE 
   "Maintainer of the Debian package cpack makes: name <address>")
 # Debian keeps games in /usr/games; cmake --install keeps CMAKE_INSTALL_BINDIR.
 set(GORVANE_PACKAGE_BINDIR games)
+# Folders made by an install or a package are 0755 whatever the installer's umask (files get
+# 0644, the game 0755, by install()'s own defaults).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 # The game finds its data folder by one relative path, which must hold from games/ too.
 file(RELATIVE_PATH data_from_package_bindir "/usr/${GORVANE_PACKAGE_BINDIR}" "/usr/${GORVANE_DATA_DESTINATION}")
@@ -78,4 +83,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Dependencies from the libraries the binary links: the runtime packages, never -dev ones.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/DebMembers.cmake")
 include(CPack)

@@ -1,13 +1,16 @@
 // The media generator as a program: the same bytes on every run, and clear refusals.
+#include "Builders.h"
 #include "GameProcess.h"
 #include "TestDevices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,6 +21,17 @@ namespace {
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two files' bytes alike, or where they part.
+::testing::AssertionResult sameBytes(const fs::path& a, const fs::path& b) {
+    const std::string left = contents(a), right = contents(b);
+    if (left == right)
+        return ::testing::AssertionSuccess();
+    const auto parted = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    return ::testing::AssertionFailure() << a << " (" << left.size() << " bytes) and " << b << " ("
+                                         << right.size() << " bytes) differ from byte "
+                                         << (parted.first - left.begin());
 }
 
 // Runs mediagen through the shell so its standard error comes back with its output.
@@ -36,16 +50,24 @@ protected:
     fs::path scratch;
 };
 
-TEST_F(MediagenTest, TwoRunsGiveTheSameBytes) {
+// Each member's date, time and mode are set as stored, so the time zone and the umask of
+// whoever builds do not reach the archive.
+TEST_F(MediagenTest, TwoBuildersGetTheSameBytes) {
+    const testsupport::BuilderLocales locales(scratch.string());
+    ASSERT_EQ(locales.problem(), "");
     const fs::path first = scratch / "first", second = scratch / "second";
-    ASSERT_TRUE(mediagen("'" + first.string() + "'").ok());
-    ASSERT_TRUE(mediagen("'" + second.string() + "'").ok());
+    for (const auto& [builder, folder] : {std::pair(testsupport::kBuilders[0], first),
+                                          std::pair(testsupport::kBuilders[1], second)}) {
+        const testsupport::CommandResult run =
+            runCommand(locales.as(builder, {GORVANE_MEDIAGEN_BINARY, folder.string()}), 120.0, true);
+        ASSERT_TRUE(run.ok()) << builder.timeZone << ": " << run.output;
+    }
 
-    EXPECT_EQ(contents(first / "media.zip"), contents(second / "media.zip"));
+    EXPECT_TRUE(sameBytes(first / "media.zip", second / "media.zip"));
     int sounds = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(first / "sfx")) {
         SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(contents(entry.path()), contents(second / "sfx" / entry.path().filename()));
+        EXPECT_TRUE(sameBytes(entry.path(), second / "sfx" / entry.path().filename()));
         ++sounds;
     }
     EXPECT_EQ(sounds, 11);

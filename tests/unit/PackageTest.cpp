@@ -1,14 +1,17 @@
 // The Debian package cpack makes from the build tree: named gorvane_<version>_<arch>.deb, its
 // dependencies found by dpkg-shlibdeps (the runtime libraries the game links, never -dev
 // packages), the installed files under /usr with the game in /usr/games, and clean for
-// lintian. Built once into a scratch folder, never installed.
+// lintian, and the same to the bit whoever packs it. Built into a scratch folder, never installed.
+#include "Builders.h"
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+using testsupport::Builder;
 using testsupport::CommandResult;
 using testsupport::runCommand;
 namespace fs = std::filesystem;
@@ -18,6 +21,8 @@ namespace {
 constexpr double kPackSeconds = 300.0;
 constexpr double kToolSeconds = 30.0;
 constexpr double kLintianSeconds = 240.0;
+// Dates the packaged files, as a reproducible build is given it.
+constexpr const char* kSourceDateEpoch = "SOURCE_DATE_EPOCH=1797422400";
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
@@ -52,17 +57,17 @@ std::string failingTags(const std::string& output) {
 
 class PackageTest : public ::testing::Test {
 protected:
+    // Packed by the builder with umask 002: lintian sees what such a packager would ship.
     static void SetUpTestSuite() {
         dir = testsupport::makeScratchDirectory("gorvane-package");
         if (dir.empty())
             return;
-        pack = runCommand({GORVANE_CPACK_COMMAND, "-G", "DEB", "--config",
-                           std::string(GORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", dir},
-                          kPackSeconds, true);
+        locales = std::make_unique<testsupport::BuilderLocales>(dir);
         arch = trimmed(runCommand({"dpkg", "--print-architecture"}, kToolSeconds).output);
-        deb = dir + "/gorvane_" + GORVANE_VERSION + "_" + arch + ".deb";
+        pack = packAs(testsupport::kBuilders[1], dir + "/packed", &deb);
     }
     static void TearDownTestSuite() {
+        locales.reset();
         if (!dir.empty() && !failed) {
             std::error_code ignored;
             fs::remove_all(dir, ignored);
@@ -70,6 +75,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(dir, "");
+        ASSERT_EQ(locales->problem(), "");
         ASSERT_TRUE(pack.ok()) << pack.output;
         ASSERT_TRUE(fs::exists(deb)) << pack.output;
     }
@@ -82,12 +88,24 @@ protected:
             .output;
     }
 
+    // cpack run by that builder into folder; *packed names the package it should have made.
+    static CommandResult packAs(const Builder& builder, const std::string& folder, std::string* packed) {
+        *packed = folder + "/gorvane_" + GORVANE_VERSION + "_" + arch + ".deb";
+        return runCommand(locales->as(builder,
+                                      {GORVANE_CPACK_COMMAND, "-G", "DEB", "--config",
+                                       std::string(GORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", folder},
+                                      {kSourceDateEpoch}),
+                          kPackSeconds, true);
+    }
+
     static std::string dir, arch, deb;
+    static std::unique_ptr<testsupport::BuilderLocales> locales;
     static CommandResult pack;
     static bool failed;
 };
 
 std::string PackageTest::dir, PackageTest::arch, PackageTest::deb;
+std::unique_ptr<testsupport::BuilderLocales> PackageTest::locales;
 CommandResult PackageTest::pack;
 bool PackageTest::failed = false;
 
@@ -141,4 +159,15 @@ TEST_F(PackageTest, LintianFindsNoErrorsWarningsOrMissingHardening) {
         runCommand({"lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", deb}, kLintianSeconds, true);
     EXPECT_TRUE(check.ok()) << check.output;
     EXPECT_EQ(failingTags(check.output), "") << check.output;
+}
+
+// Folders 0755 and files 0644 whatever the umask, and no time or place of the packing inside.
+TEST_F(PackageTest, TheOtherBuilderPacksTheSameBytes) {
+    std::string other;
+    const CommandResult packed = packAs(testsupport::kBuilders[0], dir + "/other", &other);
+    ASSERT_TRUE(packed.ok()) << packed.output;
+    const CommandResult compared = runCommand({"cmp", other, deb}, kToolSeconds, true);
+    EXPECT_TRUE(compared.ok()) << compared.output
+                               << runCommand({"dpkg-deb", "--contents", other}, kToolSeconds).output
+                               << runCommand({"dpkg-deb", "--contents", deb}, kToolSeconds).output;
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,8 +14,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Every archive entry gets this timestamp, so the zip is byte-identical across runs.
-constexpr time_t kFixedMtime = 1577836800; // 2020-01-01 00:00:00 UTC
+// Every member gets the same DOS date and time and the same attributes, set as stored: a time
+// given as time_t would go through the local time zone, and a file's own mode through the umask.
+constexpr zip_uint16_t kDosDate = (2020 - 1980) << 9 | 1 << 5 | 1; // 2020-01-01
+constexpr zip_uint16_t kDosTime = 0;                                // 00:00:00
+constexpr zip_uint32_t kUnixRegularFile0644 = 0100644;
 
 bool readWhole(const std::string& path, std::string* bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -130,8 +132,13 @@ bool MediaOutput::finish() {
             zip_discard(archive);
             return false;
         }
-        zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(archive, index, kFixedMtime, 0);
+        if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 9) != 0 ||
+            zip_file_set_dostime(archive, index, kDosTime, kDosDate, 0) != 0 ||
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, kUnixRegularFile0644 << 16) != 0) {
+            std::fprintf(stderr, "mediagen: cannot set up %s: %s\n", name.c_str(), zip_strerror(archive));
+            zip_discard(archive);
+            return false;
+        }
     }
     if (zip_close(archive) != 0) {
         std::fprintf(stderr, "mediagen: cannot write %s: %s\n", tmpPath.c_str(), zip_strerror(archive));

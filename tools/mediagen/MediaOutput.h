@@ -28,8 +28,9 @@ public:
     irr::IrrlichtDevice* device() const { return device_; }
     irr::video::IVideoDriver* driver() const { return device_->getVideoDriver(); }
 
-    // Packs the staged files (sorted) and then the manifest into media.zip, with fixed
-    // timestamps: the same bytes on every run. False with a message on stderr on any failure.
+    // Packs the staged files (sorted by name) and then the manifest into media.zip, each with
+    // the same fixed date, time and mode: the same bytes on every run, whatever the time zone,
+    // umask or locale. False with a message on stderr on any failure.
     bool finish();
 
 private:
