@@ -20,7 +20,7 @@ play_packages=(
   libgl-dev libopengl-dev libgl1-mesa-dri
 )
 test_packages=(
-  libgtest-dev
+  libgtest-dev libwayland-dev
   xvfb xdotool imagemagick x11-utils x11-xserver-utils
   openbox weston xwayland mutter sway dbus-daemon
   valgrind
