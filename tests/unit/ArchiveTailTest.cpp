@@ -3,6 +3,7 @@
 // directory more than once or allocate for a zip64 directory, however large the file.
 #include "DamagedArchives.h"
 #include "media/EndRecordScan.h"
+#include "media/GameAssets.h"
 #include "media/MediaCheck.h"
 #include "media/MediaManifest.h"
 #include "ZipFiles.h"
@@ -156,9 +157,9 @@ TEST_F(ArchiveTailTest, AnExactTwinIsInItMoreThanOnce) {
     EXPECT_EQ(judged(twins), "a.b3d is in it more than once");
 }
 
-// Gigabytes on a megabyte of disk, for each way into libzip's zip64 reading: refused from
-// the tail alone, with the one line, without reading the hole or allocating for the
-// millions of members claimed.
+// Gigabytes on a megabyte of disk, for each way into libzip's zip64 reading: refused for
+// their size before anything is read, with the one line that names the size (a 32-bit
+// build must see it too), without allocating for the millions of members claimed.
 struct LargeArchive {
     const char* name;
     Zip64Trap trap;
@@ -174,14 +175,18 @@ protected:
     static constexpr long kMaxDiskKb = 2 * 1024;
 };
 
-TEST_P(LargeArchiveTest, RefusedFromTheTailAlone) {
+TEST_P(LargeArchiveTest, RefusedForTheirSizeAlone) {
     const LargeArchive& c = GetParam();
     ASSERT_TRUE(testsupport::writeZip64Trap(archive(), zip, c.fileBytes, c.trap));
     struct stat info {};
     ASSERT_EQ(stat(archive().c_str(), &info), 0);
     EXPECT_EQ(static_cast<uint64_t>(info.st_size), c.fileBytes);
     EXPECT_LT(info.st_blocks / 2, kMaxDiskKb) << "a sparse file";
-    EXPECT_EQ(judgedOnDisk(), kZip64);
+    MediaCheck media = check();
+    EXPECT_FALSE(media.run());
+    EXPECT_EQ(media.problem(), archive() + " is " + std::to_string(c.fileBytes) +
+                                   " bytes, more than the game's media could be (" +
+                                   std::to_string(GameAssets::kMaxArchiveBytes) + "); run ./play.sh to regenerate it.");
 #ifndef __SANITIZE_ADDRESS__ // its shadow memory and quarantine would be counted too
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
