@@ -198,6 +198,13 @@ std::vector<std::string> outputLines(const std::string& output) {
     return lines;
 }
 
+bool onPath(const std::string& program) { return runCommand({"sh", "-c", "command -v " + program}, 5.0).ok(); }
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSeconds, bool withStderr) {
     CommandResult result;
     int pipeFds[2];

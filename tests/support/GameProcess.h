@@ -30,6 +30,10 @@ CommandResult runCommand(const std::vector<std::string>& argv, double timeoutSec
                          bool withStderr = false);
 // A command's output cut into lines, without their line ends.
 std::vector<std::string> outputLines(const std::string& output);
+// Whether a program of that name is on PATH.
+bool onPath(const std::string& program);
+// A file's whole contents; empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
 
 // Starts argv (looked up in PATH) in its own process group, with standard input and error on
 // /dev/null and standard output on stdoutFd (-1: /dev/null), for as long as the caller needs

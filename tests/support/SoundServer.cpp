@@ -25,10 +25,6 @@ namespace {
 const double kAnswerSeconds = 10.0; // a server starting on a busy machine
 const char* const kSinkName = "null";
 
-bool onPath(const std::string& program) {
-    return runCommand({"sh", "-c", "command -v " + program}, 5.0).ok();
-}
-
 // Polls until done() holds; false after the timeout.
 template <typename Done>
 bool pollUntil(Done done, double seconds) {

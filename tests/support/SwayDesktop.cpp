@@ -44,13 +44,6 @@ void stopAll() {
     }
 }
 
-bool onPath(const std::string& program) { return runCommand({"sh", "-c", "command -v " + program}, 5.0).ok(); }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The first socket in sway's runtime folder whose name begins so (sway names its IPC socket
 // after its process, its Wayland socket after the first free number).
 std::string findSocket(const std::string& prefix) {
@@ -114,13 +107,13 @@ bool SwayDesktop::start(int width, int height, std::string* problem) {
                                 config + " 2>" + log});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
     std::string display;
-    while ((display = readAll(announced)).empty() && std::chrono::steady_clock::now() < deadline)
+    while ((display = readWholeFile(announced)).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     while (!display.empty() && display.back() == '\n')
         display.pop_back();
     const std::string ipc = findSocket("sway-ipc."), wayland = findSocket("wayland-");
     if (display.empty() || ipc.empty() || wayland.empty()) {
-        *problem = "sway did not start Xwayland: " + readAll(log);
+        *problem = "sway did not start Xwayland: " + readWholeFile(log);
         return false;
     }
     socketPath = runtimeDir + "/" + ipc;

@@ -43,16 +43,9 @@ void stopAll() {
     }
 }
 
-bool onPath(const std::string& program) { return runCommand({"sh", "-c", "command -v " + program}, 5.0).ok(); }
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The Xwayland display Weston announced in its log, or empty.
 std::string announcedDisplay(const std::string& log) {
-    const std::string text = readAll(log);
+    const std::string text = readWholeFile(log);
     const size_t at = text.find(kListening);
     if (at == std::string::npos)
         return "";
@@ -91,7 +84,7 @@ bool WestonDesktop::start(int width, int height, std::string* problem) {
     while ((xwayland = announcedDisplay(log)).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (xwayland.empty()) {
-        *problem = "Weston did not start Xwayland: " + readAll(log);
+        *problem = "Weston did not start Xwayland: " + readWholeFile(log);
         return false;
     }
     // The first client starts Xwayland; until it is up, connections fail.
