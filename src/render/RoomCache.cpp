@@ -139,6 +139,12 @@ bool RoomCache::prepare(video::SColor clear) {
             return false;
         }
     }
+    // Only a frame drawn straight into the window is served from the copy; a picture drawn
+    // into a texture to be scaled draws the room with the scene, as before.
+    GLint frame = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
+    if (frame != 0)
+        return false;
     while (glGetError() != GL_NO_ERROR) {
     }
     // The frame bound now: its size, and its depth buffer's format.
