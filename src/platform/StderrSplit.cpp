@@ -39,7 +39,7 @@ int closeSplit(void* cookie) {
     auto* split = static_cast<Split*>(cookie);
     if (!split->pending.empty())
         passOn(*split, split->pending.data(), split->pending.size());
-    delete split;
+    split->pending.clear();
     return 0;
 }
 
@@ -55,15 +55,15 @@ bool StderrSplit::isGameLine(const char* line, std::size_t length) {
 }
 
 bool StderrSplit::install() {
-    auto* split = new Split{stderr, stdout, {}};
+    // Lives as long as the process, as the stream does: nothing closes stderr at exit.
+    static Split split;
+    split = Split{stderr, stdout, {}};
     cookie_io_functions_t functions = {};
     functions.write = writeSplit;
     functions.close = closeSplit;
-    FILE* stream = fopencookie(split, "w", functions);
-    if (!stream) {
-        delete split;
+    FILE* stream = fopencookie(&split, "w", functions);
+    if (!stream)
         return false;
-    }
     std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
     // glibc's stderr is a plain variable, there to be set; every library reads it at each use.
     stderr = stream;
