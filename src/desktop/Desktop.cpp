@@ -14,7 +14,7 @@ namespace {
 PointerHold* pointerHoldFor(const GameWindow& window) {
     if (Monitors::xwayland(window.display()))
         return new PointerGrab(window.display(), window.window());
-    return new PointerFence(window.display(), window.window());
+    return new PointerFence(&window);
 }
 
 } // namespace

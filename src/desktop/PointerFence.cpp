@@ -1,5 +1,6 @@
 #include "PointerFence.h"
 
+#include "GameWindow.h"
 #include "XErrorTrap.h"
 
 #include <X11/Xlib.h>
@@ -17,7 +18,8 @@ s32 clamp(s32 value, s32 low, s32 high) { return value < low ? low : value > hig
 
 } // namespace
 
-PointerFence::PointerFence(Display* display, unsigned long window) : display_(display), window_(window) {
+PointerFence::PointerFence(const GameWindow* window)
+    : window_(window), display_(window->display()), xWindow_(window->window()) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     available_ = XFixesQueryExtension(display_, &eventBase, &errorBase) &&
                  XFixesQueryVersion(display_, &major, &minor) && major >= 5;
@@ -28,10 +30,7 @@ PointerFence::~PointerFence() { release(); }
 void PointerFence::keep(const core::rect<s32>& shown) {
     if (!available_ || shown.getWidth() <= 0 || shown.getHeight() <= 0)
         return;
-    int screenX = 0, screenY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &screenX, &screenY, &child);
-    const core::rect<s32> area = shown + core::position2d<s32>(screenX, screenY);
+    const core::rect<s32> area = shown + window_->screenPosition();
     // Before the barriers go up: a pointer outside them could not come back in.
     pullBack(area);
     if (up() && area == area_)
@@ -51,7 +50,7 @@ void PointerFence::keep(const core::rect<s32>& shown) {
                              {kFarLow, top, kFarHigh, top},
                              {kFarLow, bottom, kFarHigh, bottom}};
     for (const auto& e : edges)
-        if (const PointerBarrier barrier = XFixesCreatePointerBarrier(display_, window_, e[0], e[1], e[2], e[3], 0, 0, nullptr))
+        if (const PointerBarrier barrier = XFixesCreatePointerBarrier(display_, xWindow_, e[0], e[1], e[2], e[3], 0, 0, nullptr))
             barriers_[count_++] = barrier;
     errors.allAccepted();
 }

@@ -2,6 +2,7 @@
 #include "PointerHold.h"
 
 struct _XDisplay; // Xlib's Display
+class GameWindow;
 
 // Keeps the pointer on the shown picture on X: XFixes pointer barriers along its four edges.
 // They stop the pointer's relative motion there (a mouse) and leave other clients' key and
@@ -10,7 +11,7 @@ struct _XDisplay; // Xlib's Display
 // themselves: one found outside at a frame is moved to the picture's nearest point.
 class PointerFence : public PointerHold {
 public:
-    PointerFence(_XDisplay* display, unsigned long window);
+    explicit PointerFence(const GameWindow* window); // borrowed; outlives the fence
     ~PointerFence() override; // releases the barriers
     PointerFence(const PointerFence&) = delete;
     PointerFence& operator=(const PointerFence&) = delete;
@@ -22,8 +23,9 @@ public:
     void release() override;
 
 private:
-    _XDisplay* display_;     // borrowed
-    unsigned long window_;
+    const GameWindow* window_;
+    _XDisplay* display_;     // the window's
+    unsigned long xWindow_;
     bool available_ = false; // the server has XFixes 5 barriers; without them the fence does nothing
     unsigned long barriers_[4] = {};
     int count_ = 0;
