@@ -40,6 +40,7 @@ SIrrlichtCreationParameters deviceParameters(video::E_DRIVER_TYPE type) {
     params.DriverType = type;
     params.WindowSize = core::dimension2d<u32>(1024, 768);
     params.Bits = 32;
+    params.ZBufferBits = Picture::kDepthBits;
     // Never the engine's full screen: it switches the screen's mode, and a crash would leave
     // the desktop changed.
     params.Fullscreen = false;

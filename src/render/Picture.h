@@ -27,6 +27,12 @@ public:
     // bench/scaling-costs.sh compares them.
     enum class Scaling { Bilinear, Nearest };
 
+    // The depth buffer's bits the device is made with. The engine gives the picture's render
+    // target a depth buffer of exactly this size: at 16 bits the building's window frames
+    // tie in depth with the rooms behind them, and which shows depends on the order they
+    // are drawn in.
+    static constexpr irr::u8 kDepthBits = 24;
+
     explicit Picture(irr::IrrlichtDevice* device);
     ~Picture();
     Picture(const Picture&) = delete;

@@ -36,8 +36,10 @@ struct RoomCache::Gl {
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
     GLuint framebuffer = 0, colour = 0, depth = 0;
-    // What the framebuffer was made for: the frame's size and depth buffer.
+    // What the framebuffer was made for: the frame's size and depth buffer, and whether that
+    // frame is the window's (or a texture's, for a picture to be scaled).
     GLint width = 0, height = 0, depthBits = 0, stencilBits = 0;
+    bool intoWindow = true;
 
     bool loaded() {
         return load(genFramebuffers, "glGenFramebuffers") && load(deleteFramebuffers, "glDeleteFramebuffers") &&
@@ -74,12 +76,12 @@ struct RoomCache::Gl {
     }
 
     // (Re)made for a frame of this size and depth; false where it cannot be.
-    bool make(GLint w, GLint h, GLint bits, GLint stencil) {
+    bool make(GLint w, GLint h, GLint bits, GLint stencil, bool window) {
         release();
         const GLenum format = depthFormat(bits, stencil);
         if (!format)
             return false;
-        width = w, height = h, depthBits = bits, stencilBits = stencil;
+        width = w, height = h, depthBits = bits, stencilBits = stencil, intoWindow = window;
         genRenderbuffers(1, &colour);
         bindRenderbuffer(GL_RENDERBUFFER, colour);
         renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
@@ -139,14 +141,12 @@ bool RoomCache::prepare(video::SColor clear) {
             return false;
         }
     }
-    // Only a frame drawn straight into the window is served from the copy; a picture drawn
-    // into a texture to be scaled draws the room with the scene, as before.
-    GLint frame = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
-    if (frame != 0)
-        return false;
     while (glGetError() != GL_NO_ERROR) {
     }
+    // The window's rows run the other way from a texture's: the copy is kept for one kind.
+    GLint frame = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
+    const bool intoWindow = frame == 0;
     // The frame bound now: its size, and its depth buffer's format.
     const core::dimension2d<u32> size = driver_->getCurrentRenderTargetSize();
     GLint depthBits = 0, stencilBits = 0;
@@ -154,8 +154,8 @@ bool RoomCache::prepare(video::SColor clear) {
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     const GLint w = static_cast<GLint>(size.Width), h = static_cast<GLint>(size.Height);
     if (!gl_->framebuffer || gl_->width != w || gl_->height != h || gl_->depthBits != depthBits ||
-        gl_->stencilBits != stencilBits) {
-        if (!gl_->make(w, h, depthBits, stencilBits)) {
+        gl_->stencilBits != stencilBits || intoWindow != gl_->intoWindow) {
+        if (!gl_->make(w, h, depthBits, stencilBits, intoWindow)) {
             gl_->release();
             failed_ = true;
             return false;
@@ -175,7 +175,10 @@ bool RoomCache::update() {
     scene::ICameraSceneNode* camera = smgr_->getActiveCamera();
     if (!camera)
         return false;
-    camera->render(); // the view and projection, as drawAll sets them first
+    // The view and projection, as drawAll sets them first; before the first drawAll the
+    // camera's own position is not yet worked out.
+    camera->updateAbsolutePosition();
+    camera->render();
     if (camera->getViewMatrix() != drawnView_ || camera->getProjectionMatrix() != drawnProjection_)
         whole_ = true;
 
@@ -243,7 +246,7 @@ void RoomCache::copy(Direction direction, const core::rect<s32>& box) {
     // copy of a window's frame is kept upside down, so that each copy is row for row in
     // memory, which the software rasteriser makes as a plain memory copy where the formats
     // allow it (the depth, here; the colour still goes through its blitter).
-    const bool flip = frame == 0;
+    const bool flip = gl_->intoWindow;
     const s32 c0 = flip ? gl_->height - y0 : y0, c1 = flip ? gl_->height - y1 : y1;
     gl_->blitFramebuffer(x0, toCache ? y0 : c0, x1, toCache ? y1 : c1, x0, toCache ? c0 : y0, x1, toCache ? c1 : y1,
                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);

@@ -1,8 +1,10 @@
 // The room is drawn once and copied into each frame with its depth, and drawn again only
 // where a splat lands. Busy frames (people thrown, burst and pinned to the wall, sliding
 // down it and painting it, the lawn stained) must come out pixel for pixel as the room drawn
-// afresh with the scene would give them. The frames are read back after the game's
-// endScene: on Xvfb the swap leaves the back buffer as it was.
+// afresh with the scene would give them, from the very first frame, whether the picture is
+// drawn straight into a 1024x768 window or into a texture scaled onto a larger one. The
+// frames are read back after the game's endScene: on Xvfb the swap leaves the back buffer as
+// it was.
 #include "Duck.h"
 #include "Person.h"
 #include "TestGame.h"
@@ -16,7 +18,7 @@ using namespace irr;
 namespace {
 
 // Frames compared: none follows a shot, whose flash is taken down after one frame.
-constexpr int kComparedFrames[] = {2, 38, 71, 110, 140};
+constexpr int kComparedFrames[] = {1, 2, 38, 71, 110, 140};
 
 size_t differingPixels(const std::vector<video::SColor>& a, const std::vector<video::SColor>& b) {
     size_t count = 0;
@@ -25,8 +27,27 @@ size_t differingPixels(const std::vector<video::SColor>& a, const std::vector<vi
     return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-class RoomCacheRenderTest : public testsupport::GLGameTest {
+struct WindowSize {
+    const char* name;
+    core::dimension2d<u32> size;
+};
+
+class RoomCacheRenderTest : public testsupport::GLGameTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
+    RoomCacheRenderTest() { windowSize = GetParam().size; }
+    void SetUp() override {
+        GLGameTest::SetUp();
+        if (game)
+            game->picture->sharedMemory = false; // scaled by the renderer, into the back buffer
+    }
+
+    // A point of the 1024x768 picture, in the window.
+    core::position2d<s32> inWindow(s32 x, s32 y) const {
+        const core::rect<s32> shown = PictureFit(windowSize).shown();
+        return {shown.UpperLeftCorner.X + x * shown.getWidth() / PictureFit::kWidth,
+                shown.UpperLeftCorner.Y + y * shown.getHeight() / PictureFit::kHeight};
+    }
+
     // One playing frame, the clock moved on by `ms` (0: the same frame drawn again).
     std::vector<video::SColor> drawFrame(u32 ms, bool cached) {
         setTime(device->getTimer()->getTime() + ms);
@@ -42,10 +63,10 @@ protected:
     }
 };
 
-TEST_F(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
+TEST_P(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
     srand(4242);
     game->start();
-    device->getCursorControl()->setPosition(300, 200);
+    device->getCursorControl()->setPosition(inWindow(300, 200));
     int splats = 0, compared = 0;
     for (int frame = 1; frame <= kComparedFrames[std::size(kComparedFrames) - 1]; ++frame) {
         if (frame % 5 == 1)
@@ -55,11 +76,12 @@ TEST_F(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
         // Shots in the air burst the people high up; lower down they pin them to the wall.
         if (frame % 3 == 0 && frame > 20) {
             game->shells = 8;
-            game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 380 + (frame * 37) % 260,
-                                                  150 + (frame * 53) % 330));
+            const core::position2d<s32> aim = inWindow(380 + (frame * 37) % 260, 150 + (frame * 53) % 330);
+            game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, aim.X, aim.Y));
         }
         splats += static_cast<int>(game->targetManager->getNewSplatters().size());
         const std::vector<video::SColor> cached = drawFrame(17, true);
+        EXPECT_EQ(game->picture->target() != nullptr, windowSize != PictureFit::pictureSize());
         if (std::find(std::begin(kComparedFrames), std::end(kComparedFrames), frame) == std::end(kComparedFrames))
             continue;
         // The same frame again, the room drawn with everything else.
@@ -71,5 +93,10 @@ TEST_F(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
     EXPECT_EQ(compared, static_cast<int>(std::size(kComparedFrames)));
     EXPECT_GE(splats, 3) << "the wall and the lawn must have been painted between the compared frames";
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, RoomCacheRenderTest,
+                         ::testing::Values(WindowSize{"Direct1024x768", {1024, 768}},
+                                           WindowSize{"Scaled1920x1080", {1920, 1080}}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; });
 
 } // namespace

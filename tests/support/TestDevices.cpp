@@ -2,6 +2,7 @@
 
 #include "media/JudgedArchive.h"
 #include "media/MediaCheck.h"
+#include "render/Picture.h"
 
 #include <GL/gl.h>
 
@@ -20,6 +21,7 @@ IrrlichtDevice* createTestDevice(video::E_DRIVER_TYPE type, bool mountMedia, cor
     params.DriverType = type;
     params.WindowSize = windowSize;
     params.Bits = 32;
+    params.ZBufferBits = Picture::kDepthBits;
     params.Fullscreen = false;
     params.LoggingLevel = ELL_WARNING;
     // Opening the X display and a GL context now and then fails under a busy Xvfb: a couple
