@@ -34,6 +34,7 @@ struct RoomCache::Gl {
     PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
 
     GLuint framebuffer = 0, colour = 0, depth = 0;
     // What the framebuffer was made for: the frame's size and depth buffer, and whether that
@@ -48,14 +49,14 @@ struct RoomCache::Gl {
                load(checkFramebufferStatus, "glCheckFramebufferStatus") &&
                load(genRenderbuffers, "glGenRenderbuffers") && load(deleteRenderbuffers, "glDeleteRenderbuffers") &&
                load(bindRenderbuffer, "glBindRenderbuffer") && load(renderbufferStorage, "glRenderbufferStorage") &&
-               load(blitFramebuffer, "glBlitFramebuffer");
+               load(blitFramebuffer, "glBlitFramebuffer") && load(framebufferTexture2D, "glFramebufferTexture2D");
     }
 
     void release() {
         if (framebuffer)
             deleteFramebuffers(1, &framebuffer);
         if (colour)
-            deleteRenderbuffers(1, &colour);
+            glDeleteTextures(1, &colour);
         if (depth)
             deleteRenderbuffers(1, &depth);
         framebuffer = colour = depth = 0;
@@ -82,9 +83,19 @@ struct RoomCache::Gl {
         if (!format)
             return false;
         width = w, height = h, depthBits = bits, stencilBits = stencil, intoWindow = window;
-        genRenderbuffers(1, &colour);
-        bindRenderbuffer(GL_RENDERBUFFER, colour);
-        renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        // The colour in a texture laid out as the window's pixels are (B, G, R, A bytes), so that
+        // the software rasteriser copies it into the window as plain memory rather than
+        // converting every pixel. An unsized GL_RGBA given BGRA pixels gets that layout (as
+        // the engine's render targets do); a GL_RGBA8 renderbuffer gets R, G, B, A. The
+        // engine's texture binding is put back after.
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
         genRenderbuffers(1, &depth);
         bindRenderbuffer(GL_RENDERBUFFER, depth);
         renderbufferStorage(GL_RENDERBUFFER, format, w, h);
@@ -94,7 +105,7 @@ struct RoomCache::Gl {
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFrom);
         genFramebuffers(1, &framebuffer);
         bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
         framebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                 GL_RENDERBUFFER, depth);
         const bool complete = checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -245,7 +256,7 @@ void RoomCache::copy(Direction direction, const core::rect<s32>& box) {
     // A window's rows are kept top row first, an offscreen buffer's bottom row first: the
     // copy of a window's frame is kept upside down, so that each copy is row for row in
     // memory, which the software rasteriser makes as a plain memory copy where the formats
-    // allow it (the depth, here; the colour still goes through its blitter).
+    // allow it (both, from the copy into the frame).
     const bool flip = gl_->intoWindow;
     const s32 c0 = flip ? gl_->height - y0 : y0, c1 = flip ? gl_->height - y1 : y1;
     gl_->blitFramebuffer(x0, toCache ? y0 : c0, x1, toCache ? y1 : c1, x0, toCache ? c0 : y0, x1, toCache ? c1 : y1,
