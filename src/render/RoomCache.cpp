@@ -125,7 +125,10 @@ RoomCache::~RoomCache() {
 }
 
 void RoomCache::touched(const core::vector3df* corners, std::size_t count) {
+    if (failed_)
+        return; // the room is drawn afresh each frame
     touched_.insert(touched_.end(), corners, corners + count);
+    shapeEnds_.push_back(touched_.size());
 }
 
 void RoomCache::drawAll(video::SColor clear) {
@@ -200,23 +203,27 @@ bool RoomCache::update() {
         copy(Direction::FrameToCache, all);
     } else {
         copy(Direction::CacheToFrame, all);
-        core::rect<s32> box;
-        if (dirtyBox(box)) {
+        const std::vector<core::rect<s32>> boxes = dirtyBoxes();
+        if (!boxes.empty()) {
             const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
             GLint scissor[4] = {};
             glGetIntegerv(GL_SCISSOR_BOX, scissor);
             glEnable(GL_SCISSOR_TEST);
-            glScissor(box.UpperLeftCorner.X, box.UpperLeftCorner.Y, box.getWidth(), box.getHeight());
-            clearFrame();
-            drawRoom();
+            for (const core::rect<s32>& box : boxes) {
+                glScissor(box.UpperLeftCorner.X, box.UpperLeftCorner.Y, box.getWidth(), box.getHeight());
+                clearFrame();
+                drawRoom();
+            }
             if (!scissored)
                 glDisable(GL_SCISSOR_TEST);
             glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-            copy(Direction::FrameToCache, box);
+            for (const core::rect<s32>& box : boxes)
+                copy(Direction::FrameToCache, box);
         }
     }
     whole_ = false;
     touched_.clear();
+    shapeEnds_.clear();
     drawnView_ = camera->getViewMatrix();
     drawnProjection_ = camera->getProjectionMatrix();
     if (glGetError() != GL_NO_ERROR) {
@@ -289,15 +296,46 @@ void RoomCache::drawRoom() {
     room_->render();
 }
 
-// The part of the frame where the touched shapes lie, in GL's window coordinates (rows from
-// the bottom); false when none shows. A shape reaching behind the camera makes it the whole.
-bool RoomCache::dirtyBox(core::rect<s32>& box) const {
-    if (touched_.empty())
-        return false;
+// The parts of the frame where the touched shapes lie, in GL's window coordinates (rows from
+// the bottom), those that overlap or touch merged into one: each part is copied back on its
+// own, so stains far apart cost their own areas rather than the box round them all.
+std::vector<core::rect<s32>> RoomCache::dirtyBoxes() const {
+    std::vector<core::rect<s32>> boxes;
+    std::size_t begin = 0;
+    for (std::size_t end : shapeEnds_) {
+        core::rect<s32> box;
+        if (shapeBox(begin, end, box)) {
+            // Whatever the new box reaches is taken into it, until it reaches no other.
+            for (auto other = boxes.begin(); other != boxes.end();) {
+                const core::rect<s32>& b = *other;
+                const bool apart = b.LowerRightCorner.X < box.UpperLeftCorner.X ||
+                                   box.LowerRightCorner.X < b.UpperLeftCorner.X ||
+                                   b.LowerRightCorner.Y < box.UpperLeftCorner.Y ||
+                                   box.LowerRightCorner.Y < b.UpperLeftCorner.Y;
+                if (apart) {
+                    ++other;
+                    continue;
+                }
+                box.addInternalPoint(b.UpperLeftCorner);
+                box.addInternalPoint(b.LowerRightCorner);
+                boxes.erase(other);
+                other = boxes.begin();
+            }
+            boxes.push_back(box);
+        }
+        begin = end;
+    }
+    return boxes;
+}
+
+// The part of the frame where touched_[begin, end) lies; false when none shows. A shape
+// reaching behind the camera makes it the whole frame.
+bool RoomCache::shapeBox(std::size_t begin, std::size_t end, core::rect<s32>& box) const {
     const core::matrix4 toClip = drawnProjection_ * drawnView_;
     const f32 halfW = 0.5f * static_cast<f32>(gl_->width), halfH = 0.5f * static_cast<f32>(gl_->height);
     f32 left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
-    for (const core::vector3df& p : touched_) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const core::vector3df& p = touched_[i];
         f32 at[4] = {p.X, p.Y, p.Z, 1.0f};
         toClip.multiplyWith1x4Matrix(at);
         if (at[3] < 1e-3f) {

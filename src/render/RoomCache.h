@@ -39,7 +39,8 @@ private:
     void drawRoom();
     void clearFrame();
     void copy(Direction direction, const irr::core::rect<irr::s32>& box);
-    bool dirtyBox(irr::core::rect<irr::s32>& box) const;
+    std::vector<irr::core::rect<irr::s32>> dirtyBoxes() const;
+    bool shapeBox(std::size_t begin, std::size_t end, irr::core::rect<irr::s32>& box) const;
 
     irr::scene::ISceneManager* smgr_;
     irr::video::IVideoDriver* driver_;
@@ -49,6 +50,7 @@ private:
     bool used_ = false;
     bool whole_ = true; // everything is to be drawn again
     irr::video::SColor clear_;
-    std::vector<irr::core::vector3df> touched_; // corners of the shapes to draw again, in fours
+    std::vector<irr::core::vector3df> touched_; // corners of the shapes to draw again
+    std::vector<std::size_t> shapeEnds_;        // where each shape's corners end in touched_
     irr::core::matrix4 drawnView_, drawnProjection_;
 };

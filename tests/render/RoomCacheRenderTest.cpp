@@ -11,6 +11,7 @@
 #include "render/RoomCache.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 using namespace irr;
@@ -48,6 +49,17 @@ protected:
                 shown.UpperLeftCorner.Y + y * shown.getHeight() / PictureFit::kHeight};
     }
 
+    // Paints stains as a playing frame paints the splats that land in it.
+    void paintStains(std::initializer_list<core::vector3df> positions) {
+        if (!stain)
+            stain = testsupport::addSolidTexture(driver, "stain16", 16, 16, video::SColor(255, 40, 200, 60));
+        driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
+        for (const core::vector3df& p : positions)
+            game->bloodSplat(p, stain);
+        driver->setRenderTarget(nullptr, true, true, video::SColor(255, 0, 0, 0));
+        driver->endScene();
+    }
+
     // One playing frame, the clock moved on by `ms` (0: the same frame drawn again).
     std::vector<video::SColor> drawFrame(u32 ms, bool cached) {
         setTime(device->getTimer()->getTime() + ms);
@@ -61,6 +73,8 @@ protected:
         EXPECT_EQ(game->roomCache->usedLastFrame(), cached);
         return backBufferPixels();
     }
+
+    video::ITexture* stain = nullptr; // the driver's
 };
 
 TEST_P(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
@@ -78,6 +92,11 @@ TEST_P(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
             game->shells = 8;
             const core::position2d<s32> aim = inWindow(380 + (frame * 37) % 260, 150 + (frame * 53) % 330);
             game->OnEvent(testsupport::mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, aim.X, aim.Y));
+        }
+        // Stains far apart landing in one frame: two on the wall, one on the lawn.
+        if (frame == 70 || frame == 109) {
+            paintStains({core::vector3df(-6, 3, 0), core::vector3df(6, 9, 0), core::vector3df(5, 0, 8)});
+            splats += 3;
         }
         splats += static_cast<int>(game->targetManager->getNewSplatters().size());
         const std::vector<video::SColor> cached = drawFrame(17, true);
