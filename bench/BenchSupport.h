@@ -133,6 +133,13 @@ inline void beginCountedFrames() {
 }
 inline void endCountedFrames() { CALLGRIND_STOP_INSTRUMENTATION; }
 
+// BENCH_HOLD_SECONDS=s: the last frame is left on the screen s seconds, for a screenshot
+// (ImageMagick's import; the engine's own reads a black front buffer under Xvfb).
+inline void holdLastFrameIfAsked() {
+    if (const char* hold = std::getenv("BENCH_HOLD_SECONDS"))
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(hold)));
+}
+
 // Runs warmUp + frames frames, counting the last `frames` (see above), and prints their
 // wall time per frame under the given name.
 inline void measureFrames(const char* name, int warmUp, int frames, const std::function<void(int)>& frame) {

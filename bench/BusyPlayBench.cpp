@@ -5,7 +5,8 @@
 //                                       wall-clock second (all its threads) and its frame rate
 //   BusyPlayBench count [from] [frames] the game's clock moved 17 ms a frame: frames from..
 //                                       from+frames-1 counted under callgrind (900 and 10
-//                                       unless told), the instructions per frame
+//                                       unless told), the instructions per frame;
+//                                       BENCH_HOLD_SECONDS=s leaves the last on the screen
 #include "BenchSupport.h"
 #include "TestGame.h"
 
@@ -136,6 +137,8 @@ int counted(int from, int frames) {
     std::printf("busy play counted: frames %d to %d (%d drawn), %d clicks, score %d, %zu live targets\n", from,
                 from + frames - 1, drawn, plan.clicks(), game->score,
                 game->targetManager ? game->targetManager->targets.size() : size_t{0});
+    std::fflush(stdout);
+    bench::holdLastFrameIfAsked();
     delete game;
     device->drop();
     return 0;

@@ -3,7 +3,7 @@
 //
 //   FrameBench title|play|heavy|splats:N|copies:N [frames] [warm-up frames]
 //
-// FRAMEBENCH_HOLD_SECONDS=s keeps the window open s seconds after the last frame.
+// BENCH_HOLD_SECONDS=s keeps the window open s seconds after the last frame.
 // FRAMEBENCH_WINDOW=WxH opens the window at that size (1024x768 unless told), so the game's
 // picture is scaled to fit; FRAMEBENCH_SCALING=shared|shared-game|bilinear|nearest picks
 // how: the shared-memory presenter where the game would choose it (the default; the X server
@@ -161,9 +161,7 @@ int main(int argc, char** argv) {
         device->getTimer()->setTime(now);
         frame(n);
     });
-    // Leaves the last frame on the screen for a screenshot (ImageMagick's import).
-    if (const char* hold = std::getenv("FRAMEBENCH_HOLD_SECONDS"))
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(hold)));
+    bench::holdLastFrameIfAsked();
     delete game;
     device->drop();
     return 0;
