@@ -30,6 +30,25 @@ std::vector<vector3df> worldVertices(scene::IAnimatedMeshSceneNode* node, u32 bu
     return out;
 }
 
+// Every vertex of the node's mesh at its current frame with this colour, in world space: the
+// parts of a model drawn as one buffer, each vertex coloured as its material.
+std::vector<vector3df> worldVertices(scene::IAnimatedMeshSceneNode* node, video::SColorf colour) {
+    scene::IMesh* mesh = node->getMesh()->getMesh(static_cast<s32>(node->getFrameNr()));
+    const video::SColor wanted = colour.toSColor();
+    std::vector<vector3df> out;
+    for (u32 b = 0; b < mesh->getMeshBufferCount(); ++b) {
+        const std::vector<vector3df> all = worldVertices(node, b);
+        const scene::IMeshBuffer* mb = mesh->getMeshBuffer(b);
+        if (mb->getVertexType() != video::EVT_STANDARD)
+            continue;
+        const auto* vertices = static_cast<const video::S3DVertex*>(mb->getVertices());
+        for (u32 i = 0; i < mb->getVertexCount(); ++i)
+            if (vertices[i].Color == wanted)
+                out.push_back(all[i]);
+    }
+    return out;
+}
+
 vector3df centroid(const std::vector<vector3df>& points) {
     vector3df sum;
     for (const vector3df& p : points)
@@ -266,9 +285,13 @@ TEST_F(MediaMeshesTest, PersonStandsUprightFacingTheCamera) {
     EXPECT_GT(head.Y, 0.5f);
     EXPECT_GT(jointPosition(person, "arm_l").Y, 0.4f);
     EXPECT_LT(jointPosition(person, "leg_l").Y, 0.f);
-    // Materials in file order: skin, shirt, trousers, shoes, hair, eye white, pupil.
-    const vector3df pupils = centroid(worldVertices(person, 6));
-    const std::vector<vector3df> hair = worldVertices(person, 4);
+    // The person is one buffer: its parts are told apart by their colours.
+    EXPECT_EQ(person->getMesh()->getMeshBufferCount(), 1u) << "drawn in one call";
+    const std::vector<vector3df> pupilVertices = worldVertices(person, video::SColorf(0.02f, 0.02f, 0.02f));
+    const std::vector<vector3df> hair = worldVertices(person, video::SColorf(0.35f, 0.2f, 0.08f));
+    ASSERT_FALSE(pupilVertices.empty());
+    ASSERT_FALSE(hair.empty());
+    const vector3df pupils = centroid(pupilVertices);
     EXPECT_GT(pupils.Z, 0.07f) << "the face looks towards +z";
     EXPECT_LT(centroid(hair).Z, pupils.Z - 0.05f) << "the hair sits behind the face";
     EXPECT_LT(boxOf(hair).MinEdge.Z, -0.08f) << "the hair covers the back of the head";

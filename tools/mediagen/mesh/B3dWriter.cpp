@@ -46,7 +46,9 @@ private:
 };
 
 constexpr int32_t kVertexHasNormals = 1;
+constexpr int32_t kVertexHasColours = 2;
 constexpr int32_t kBrushFullBright = 1;
+constexpr int32_t kBrushVertexColours = 2;
 constexpr int32_t kKeysRotation = 4;
 constexpr int32_t kBrushBlendMultiply = 1;
 constexpr float kFramesPerSecond = 25.f; // the engine ignores it; kept for other readers
@@ -112,21 +114,40 @@ bool writeB3d(const Model& model, const std::string& path) {
             return false;
         }
 
+    const bool oneBuffer = model.oneBuffer();
+    for (const Material& m : materials)
+        if (oneBuffer && (m.fullBright != materials.front().fullBright || m.colour.a != 1.f)) {
+            std::fprintf(stderr, "mediagen: %s: material %s cannot share one buffer\n", path.c_str(),
+                         m.name.c_str());
+            return false;
+        }
+
     ChunkBuffer out;
     out.open("BB3D");
     out.i32(1);
 
     out.open("BRUS");
     out.i32(0); // no textures
-    for (const Material& m : materials) {
-        out.str(m.name);
-        out.f32(m.colour.r);
-        out.f32(m.colour.g);
-        out.f32(m.colour.b);
-        out.f32(m.colour.a);
+    if (oneBuffer) {
+        // The loader gives a brush's colour to ambient and diffuse alike; with vertex colours
+        // it takes both from each vertex instead, so the lighting is as it was per material.
+        out.str("vertex_colours");
+        for (int i = 0; i < 4; ++i)
+            out.f32(1.f);
         out.f32(0.f); // shininess
         out.i32(kBrushBlendMultiply);
-        out.i32(m.fullBright ? kBrushFullBright : 0);
+        out.i32(kBrushVertexColours | (materials.front().fullBright ? kBrushFullBright : 0));
+    } else {
+        for (const Material& m : materials) {
+            out.str(m.name);
+            out.f32(m.colour.r);
+            out.f32(m.colour.g);
+            out.f32(m.colour.b);
+            out.f32(m.colour.a);
+            out.f32(0.f); // shininess
+            out.i32(kBrushBlendMultiply);
+            out.i32(m.fullBright ? kBrushFullBright : 0);
+        }
     }
     out.close();
 
@@ -136,22 +157,30 @@ bool writeB3d(const Model& model, const std::string& path) {
     out.open("MESH");
     out.i32(-1);
     out.open("VRTS");
-    out.i32(kVertexHasNormals);
+    out.i32(kVertexHasNormals | (oneBuffer ? kVertexHasColours : 0));
     const int sets = model.twoTextureSets() ? 2 : 1;
     out.i32(sets);
     out.i32(2);
     // Corners are shared inside each material's triangles only: the loader needs every
-    // TRIS chunk to have vertices of its own.
+    // TRIS chunk to have vertices of its own, and in one buffer each keeps its colour.
     std::vector<IndexedTriangles> indexed;
     for (const auto& group : byMaterial)
         indexed.push_back(shareCorners(group));
     std::vector<std::vector<int32_t>> vertexIdsByBone(model.bones().size());
     int32_t nextId = 0;
-    for (const IndexedTriangles& group : indexed)
+    for (size_t m = 0; m < indexed.size(); ++m) {
+        const IndexedTriangles& group = indexed[m];
         for (size_t i = 0; i < group.vertices.size(); ++i) {
             const Vertex& v = *group.vertices[i];
             out.vec(v.pos);
             out.vec(v.normal);
+            if (oneBuffer) {
+                const Colour& c = materials[m].colour;
+                out.f32(c.r);
+                out.f32(c.g);
+                out.f32(c.b);
+                out.f32(c.a);
+            }
             out.f32(v.uv.X);
             out.f32(v.uv.Y);
             if (sets == 2) {
@@ -162,15 +191,20 @@ bool writeB3d(const Model& model, const std::string& path) {
                 vertexIdsByBone[group.vertexBones[i]].push_back(nextId);
             ++nextId;
         }
+    }
     out.close();
+    // One TRIS chunk a material, or one for them all, their triangles in the same order.
     int32_t firstId = 0;
     for (size_t m = 0; m < indexed.size(); ++m) {
-        out.open("TRIS");
-        out.i32(static_cast<int32_t>(m));
+        if (!oneBuffer || m == 0) {
+            out.open("TRIS");
+            out.i32(oneBuffer ? 0 : static_cast<int32_t>(m));
+        }
         for (int index : indexed[m].indices)
             out.i32(firstId + index);
         firstId += static_cast<int32_t>(indexed[m].vertices.size());
-        out.close();
+        if (!oneBuffer || m + 1 == indexed.size())
+            out.close();
     }
     out.close(); // MESH
 

@@ -65,6 +65,7 @@ void addChunk(Model& m, int skinMaterial, int cutMaterial, const vector3df& cent
 
 Model buildShell() {
     Model m;
+    m.setOneBuffer(true);
     const int hull = m.addMaterial("hull", {0.85f, 0.06f, 0.05f});
     const int crimp = m.addMaterial("crimp", {0.55f, 0.03f, 0.03f});
     const int brass = m.addMaterial("brass", {0.95f, 0.72f, 0.25f});
@@ -80,6 +81,7 @@ Model buildShell() {
 
 Model buildGib(int index) {
     Model m;
+    m.setOneBuffer(true);
     const int skin = m.addMaterial("flesh", {0.9f, 0.3f, 0.32f});
     const int cut = m.addMaterial("cut", {0.45f, 0.02f, 0.04f});
     switch (index) {

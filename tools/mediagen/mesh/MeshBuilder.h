@@ -98,6 +98,11 @@ public:
     void rotateAll(const matrix4& rotation);
 
     void setTwoTextureSets(bool two) { twoTextureSets_ = two; }
+    // Written as one buffer, each vertex coloured as its material (all lit alike, opaque):
+    // the engine then draws the model in one call instead of one per material, the
+    // triangles in the same order. Not for a model whose materials the game changes.
+    void setOneBuffer(bool one) { oneBuffer_ = one; }
+    bool oneBuffer() const { return oneBuffer_; }
     // Colours come from a palette texture instead of the material colour (see MeshPalette.h).
     void setPaletteTexture(const std::string& name) { paletteTexture_ = name; }
     const std::string& paletteTexture() const { return paletteTexture_; }
@@ -117,6 +122,7 @@ private:
     std::vector<Bone> bones_;
     std::vector<Triangle> triangles_;
     bool twoTextureSets_ = false;
+    bool oneBuffer_ = false;
     std::string paletteTexture_;
 };
 

@@ -79,6 +79,7 @@ Model buildPerson() {
     mat.mouth = m.addMaterial("mouth", {0.45f, 0.03f, 0.05f});
     mat.belt = m.addMaterial("belt", {0.1f, 0.07f, 0.05f});
 
+    m.setOneBuffer(true);
     const int torso = m.addBone("torso", -1, {0.f, 0.f, 0.f});
     const int head = m.addBone("head", torso, kNeck);
     const int armLeft = m.addBone("arm_l", torso, kShoulderLeft);
@@ -111,6 +112,7 @@ Model buildPerson() {
 
 Model buildInterior() {
     Model m;
+    m.setOneBuffer(true);
     // Unlit: these colours show as they are. Big shapes, so that it reads from the camera.
     const int blood = m.addMaterial("blood", {0.8f, 0.03f, 0.06f}, true);
     const int cavity = m.addMaterial("cavity", {0.32f, 0.0f, 0.03f}, true);
