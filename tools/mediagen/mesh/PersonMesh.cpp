@@ -27,9 +27,9 @@ void addArm(Model& m, const PersonMaterials& mat, int bone, float side) {
     const vector3df wrist(side * 0.262f, 0.0f, 0.f);
     m.addLimb(mat.shirt, bone, shoulder, elbow, 0.058f, 0.05f, 8);
     m.addLimb(mat.skin, bone, elbow, wrist, 0.042f, 0.036f, 7);
-    m.addSphere(mat.skin, bone, place({side * 0.265f, -0.055f, 0.f}, {0.048f, 0.062f, 0.04f}), 8, 5);
+    m.addSphere(mat.skin, bone, place({side * 0.265f, -0.055f, 0.f}, {0.048f, 0.062f, 0.04f}), 6, 4);
     // thumb
-    m.addSphere(mat.skin, bone, place({side * 0.232f, -0.035f, 0.025f}, {0.018f, 0.03f, 0.016f}), 6, 4);
+    m.addSphere(mat.skin, bone, place({side * 0.232f, -0.035f, 0.025f}, {0.018f, 0.03f, 0.016f}), 5, 3);
 }
 
 void addLeg(Model& m, const PersonMaterials& mat, int bone, float side) {
@@ -38,7 +38,7 @@ void addLeg(Model& m, const PersonMaterials& mat, int bone, float side) {
     const vector3df ankle(side * 0.105f, -0.8f, 0.f);
     m.addLimb(mat.trousers, bone, hip, knee, 0.08f, 0.066f, 8);
     m.addLimb(mat.trousers, bone, knee, ankle, 0.066f, 0.055f, 8);
-    m.addSphere(mat.shoes, bone, place({side * 0.108f, -0.852f, 0.025f}, {0.062f, 0.048f, 0.075f}), 8, 5);
+    m.addSphere(mat.shoes, bone, place({side * 0.108f, -0.852f, 0.025f}, {0.062f, 0.048f, 0.075f}), 6, 4);
 }
 
 void addHead(Model& m, const PersonMaterials& mat, int bone) {
@@ -47,21 +47,21 @@ void addHead(Model& m, const PersonMaterials& mat, int bone) {
     m.addSphere(mat.skin, bone, place(centre, {0.118f, 0.15f, 0.082f}), 12, 8);
     // ears
     for (float side : {-1.f, 1.f})
-        m.addSphere(mat.skin, bone, place({side * 0.118f, 0.74f, -0.005f}, {0.022f, 0.035f, 0.018f}), 6, 4);
+        m.addSphere(mat.skin, bone, place({side * 0.118f, 0.74f, -0.005f}, {0.022f, 0.035f, 0.018f}), 5, 3);
     // Hair: a cap over the top and the back, with a fringe.
     m.addSphere(mat.hair, bone, place({0.f, 0.8f, -0.012f}, {0.126f, 0.1f, 0.087f}), 12, 7);
     m.addSphere(mat.hair, bone, place({0.f, 0.74f, -0.035f}, {0.121f, 0.13f, 0.06f}), 10, 6);
     for (float x : {-0.06f, 0.f, 0.06f})
-        m.addSphere(mat.hair, bone, place({x, 0.84f, 0.045f}, {0.05f, 0.035f, 0.035f}, {0, 0, x * 200.f}), 6, 4);
+        m.addSphere(mat.hair, bone, place({x, 0.84f, 0.045f}, {0.05f, 0.035f, 0.035f}, {0, 0, x * 200.f}), 5, 3);
     // Wide eyes, raised brows, open mouth: panic.
     for (float side : {-1.f, 1.f}) {
-        m.addSphere(mat.eyeWhite, bone, place({side * 0.046f, 0.758f, 0.064f}, {0.034f, 0.04f, 0.02f}), 8, 6);
-        m.addSphere(mat.pupil, bone, place({side * 0.042f, 0.752f, 0.081f}, {0.014f, 0.016f, 0.006f}), 6, 4);
+        m.addSphere(mat.eyeWhite, bone, place({side * 0.046f, 0.758f, 0.064f}, {0.034f, 0.04f, 0.02f}), 6, 4);
+        m.addSphere(mat.pupil, bone, place({side * 0.042f, 0.752f, 0.081f}, {0.014f, 0.016f, 0.006f}), 5, 3);
         m.addBox(mat.hair, bone,
                  place({side * 0.05f, 0.815f, 0.072f}, {0.05f, 0.013f, 0.012f}, {0.f, 0.f, side * -18.f}));
     }
-    m.addSphere(mat.skin, bone, place({0.f, 0.71f, 0.075f}, {0.022f, 0.026f, 0.018f}), 6, 4); // nose
-    m.addSphere(mat.mouth, bone, place({0.f, 0.652f, 0.06f}, {0.04f, 0.03f, 0.022f}), 8, 6);
+    m.addSphere(mat.skin, bone, place({0.f, 0.71f, 0.075f}, {0.022f, 0.026f, 0.018f}), 5, 3); // nose
+    m.addSphere(mat.mouth, bone, place({0.f, 0.652f, 0.06f}, {0.04f, 0.03f, 0.022f}), 6, 4);
 }
 
 } // namespace
