@@ -30,29 +30,20 @@ std::string wrongSize(const MediaManifest::Entry& entry, uint64_t size) {
     return entry.name + " is " + std::to_string(size) + " bytes, not " + std::to_string(entry.size);
 }
 
-// Reads the open file straight into the end of *bytes, never past limit + 1 bytes in all: one
-// byte more than allowed is enough to say the file is too long. QuitSignals are polled before
-// every chunk. False on a read error (why in *error) or a quit signal (*stopped).
-bool readWhole(int fd, uint64_t limit, std::string* bytes, std::string* error, bool* stopped) {
-    *stopped = false;
-    while (bytes->size() <= limit) {
-        if ((*stopped = QuitSignals::requested()))
-            return false;
-        const size_t before = bytes->size();
-        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(BoundedRead::kChunkBytes, limit + 1 - before));
-        bytes->resize(before + wanted);
-        ssize_t n;
-        while ((n = ::read(fd, &(*bytes)[before], wanted)) < 0 && errno == EINTR) {
-        }
-        bytes->resize(before + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n < 0) {
-            *error = std::strerror(errno);
-            return false;
-        }
-        if (n == 0)
-            break;
-    }
-    return true;
+// Appends the open file's bytes to *bytes, never past limit + 1 in all (one byte more than
+// allowed is enough to say the file is too long), with their CRC; a quit signal ends it as
+// interrupted.
+BoundedRead readFile(int fd, uint64_t limit, std::string* bytes) {
+    return BoundedRead::run(
+        [fd](char* buffer, uint64_t size, std::string* error) -> int64_t {
+            ssize_t n;
+            while ((n = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
+            }
+            if (n < 0)
+                *error = std::strerror(errno);
+            return n;
+        },
+        limit, [bytes](const char* chunk, size_t n) { bytes->append(chunk, n); }, QuitSignals::requested);
 }
 
 // The member the game would find under that name; what is wrong otherwise.
@@ -106,13 +97,12 @@ bool MediaCheck::readArchive(std::string* bytes) {
     }
     // What the read gives is what is judged, even if the file grows or shrinks meanwhile.
     bytes->reserve(static_cast<size_t>(info.st_size) + 1);
-    std::string error;
-    const bool read = readWhole(fd, cap, bytes, &error, &interrupted_);
+    const BoundedRead read = readFile(fd, cap, bytes);
     close(fd);
-    if (interrupted_)
+    if ((interrupted_ = read.interrupted))
         return false;
-    if (!read)
-        return failArchive("cannot be read: " + error);
+    if (!read.error.empty())
+        return failArchive("cannot be read: " + read.error);
     if (bytes->size() > cap)
         return failArchive("grew past " + std::to_string(cap) + " bytes while it was read");
     if (bytes->empty())
@@ -237,19 +227,19 @@ void MediaCheck::checkSounds(const MediaManifest& manifest) {
         } else if (static_cast<uint64_t>(info.st_size) != entry.size) {
             wrong = wrongSize(entry, static_cast<uint64_t>(info.st_size)); // the file system's size, not read
         } else {
-            std::string bytes, error;
+            std::string bytes;
             bytes.reserve(entry.size + 1);
-            const bool read = readWhole(fd, entry.size, &bytes, &error, &interrupted_);
-            if (interrupted_) {
+            const BoundedRead read = readFile(fd, entry.size, &bytes);
+            if ((interrupted_ = read.interrupted)) {
                 close(fd);
                 return;
             }
-            if (!read)
-                wrong = entry.name + " cannot be read: " + error;
-            else if (bytes.size() != entry.size)
-                wrong = wrongSize(entry, bytes.size());
-            else if (const uint32_t crc = MediaManifest::crcOf(bytes); crc != entry.crc)
-                wrong = withCrc(entry.name, crc, entry.crc);
+            if (!read.error.empty())
+                wrong = entry.name + " cannot be read: " + read.error;
+            else if (read.bytes != entry.size)
+                wrong = wrongSize(entry, read.bytes);
+            else if (read.crc != entry.crc)
+                wrong = withCrc(entry.name, read.crc, entry.crc);
             else
                 sounds_.push_back({entry, std::move(bytes)});
         }
