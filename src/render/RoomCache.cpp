@@ -199,7 +199,8 @@ bool RoomCache::update() {
     const core::rect<s32> all(0, 0, gl_->width, gl_->height);
     if (whole_) {
         // The frame has just been cleared.
-        drawRoom();
+        prepareRoom();
+        room_->render();
         copy(Direction::FrameToCache, all);
     } else {
         copy(Direction::CacheToFrame, all);
@@ -209,10 +210,11 @@ bool RoomCache::update() {
             GLint scissor[4] = {};
             glGetIntegerv(GL_SCISSOR_BOX, scissor);
             glEnable(GL_SCISSOR_TEST);
+            prepareRoom();
             for (const core::rect<s32>& box : boxes) {
                 glScissor(box.UpperLeftCorner.X, box.UpperLeftCorner.Y, box.getWidth(), box.getHeight());
                 clearFrame();
-                drawRoom();
+                room_->render();
             }
             if (!scissored)
                 glDisable(GL_SCISSOR_TEST);
@@ -274,8 +276,8 @@ void RoomCache::copy(Direction direction, const core::rect<s32>& box) {
         glEnable(GL_SCISSOR_TEST);
 }
 
-// The room alone, lit as drawAll lights it.
-void RoomCache::drawRoom() {
+// The lights as drawAll sets them, and the room's place, for the room's draws that follow.
+void RoomCache::prepareRoom() {
     driver_->deleteAllDynamicLights();
     driver_->setAmbientLight(smgr_->getAmbientLight());
     for (scene::ISceneNode* node : smgr_->getRootSceneNode()->getChildren()) {
@@ -293,7 +295,6 @@ void RoomCache::drawRoom() {
         driver_->addDynamicLight(light);
     }
     room_->updateAbsolutePosition();
-    room_->render();
 }
 
 // The parts of the frame where the touched shapes lie, in GL's window coordinates (rows from

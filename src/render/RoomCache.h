@@ -36,7 +36,7 @@ private:
     enum class Direction { FrameToCache, CacheToFrame };
     bool prepare(irr::video::SColor clear);
     bool update();
-    void drawRoom();
+    void prepareRoom();
     void clearFrame();
     void copy(Direction direction, const irr::core::rect<irr::s32>& box);
     std::vector<irr::core::rect<irr::s32>> dirtyBoxes() const;
