@@ -52,13 +52,7 @@ protected:
 
     // Starts the game and waits until it draws and its window has the focus, which nothing
     // but the game (no window manager) or the manager gives it.
-    void startFocused(GameProcess& game) {
-        ASSERT_TRUE(game.start());
-        window = game.findWindow(kStartSeconds);
-        ASSERT_TRUE(window.valid()) << game.lastExit().describe() << "; " << game.terminalStderr();
-        ASSERT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
-        ASSERT_TRUE(eventually([this] { return window.hasFocus(); }, kFocusSeconds)) << "the window never got the focus";
-    }
+    void startFocused(GameProcess& game) { ASSERT_TRUE(game.startFocused(&window, kStartSeconds, kFocusSeconds)); }
 
     XWindow window;
 };

@@ -12,6 +12,7 @@
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 #include "SwayDesktop.h"
+#include "XwaylandDesktopTest.h"
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) would break its headers.
@@ -43,34 +44,7 @@ constexpr double kExitSeconds = 20.0;
 // After the first picture, the start is still watched this long.
 constexpr double kWatchAfterFirstPictureSeconds = 2.0;
 
-class SwayXwaylandTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (SwayDesktop::installed())
-            started = SwayDesktop::start(kScreenWidth, kScreenHeight, &problem);
-    }
-    void SetUp() override {
-        if (!SwayDesktop::installed())
-            GTEST_SKIP() << "sway or Xwayland is not installed (scripts/install-deps.sh installs them)";
-        ASSERT_TRUE(started) << problem;
-    }
-
-    // Starts the game and waits until it draws and sway has given its window the focus.
-    XWindow startFocused(GameProcess& game) {
-        EXPECT_TRUE(game.start());
-        const XWindow window = game.findWindow(kStartSeconds);
-        EXPECT_TRUE(window.valid()) << game.lastExit().describe() << "; " << game.terminalStderr();
-        EXPECT_TRUE(game.waitForText("log.txt", "FPS: ", kStartSeconds)) << "no frame drawn";
-        EXPECT_TRUE(eventually([&window] { return window.hasFocus(); }, kStartSeconds)) << "sway never focused it";
-        return window;
-    }
-
-    static bool started;
-    static std::string problem;
-};
-
-bool SwayXwaylandTest::started = false;
-std::string SwayXwaylandTest::problem;
+using SwayXwaylandTest = testsupport::XwaylandDesktopTest<SwayDesktop>;
 
 // The window as this connection sees it now: its place and size on the screen, and its
 // middle row as it last drew it (sway's output itself cannot be read).
@@ -175,9 +149,7 @@ TEST_F(SwayXwaylandTest, ThePointerSwayMovesStaysOnThePictureDuringPlay) {
     ASSERT_TRUE(SwayDesktop::command("seat - cursor set " + std::to_string(kScreenWidth / 2) + " " +
                                      std::to_string(kScreenHeight / 2)));
     GameProcess game;
-    startFocused(game);
-    if (HasFailure())
-        return;
+    ASSERT_TRUE(game.startFocused(nullptr, kStartSeconds, kStartSeconds)) << "under sway";
     ASSERT_TRUE(testsupport::pressKey("space")); // a game in progress
 
     // From near each edge and corner of the picture, jumps far past it.
@@ -220,9 +192,7 @@ TEST_F(SwayXwaylandTest, ThePointerSwayMovesStaysOnThePictureDuringPlay) {
 
 TEST_F(SwayXwaylandTest, AWorkspaceSwitchEndsTheGameWithZero) {
     GameProcess game;
-    startFocused(game);
-    if (HasFailure())
-        return;
+    ASSERT_TRUE(game.startFocused(nullptr, kStartSeconds, kStartSeconds)) << "under sway";
     ASSERT_TRUE(testsupport::pressKey("space")); // a game in progress
     ASSERT_TRUE(SwayDesktop::command("workspace 2"));
     const ExitStatus status = game.waitForExit(kExitSeconds);

@@ -14,6 +14,7 @@
 #include "GameProcess.h"
 #include "PrivateDisplay.h"
 #include "WestonDesktop.h"
+#include "XwaylandDesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -46,24 +47,7 @@ constexpr double kExitSeconds = 20.0;
 // below its panel some 0.7 s after the map).
 constexpr double kWatchAfterFirstFrameSeconds = 2.0;
 
-class WestonXwaylandTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (WestonDesktop::installed())
-            started = WestonDesktop::start(kScreenWidth, kScreenHeight, &problem);
-    }
-    void SetUp() override {
-        if (!WestonDesktop::installed())
-            GTEST_SKIP() << "weston or Xwayland is not installed (scripts/install-deps.sh installs them)";
-        ASSERT_TRUE(started) << problem;
-    }
-
-    static bool started;
-    static std::string problem;
-};
-
-bool WestonXwaylandTest::started = false;
-std::string WestonXwaylandTest::problem;
+using WestonXwaylandTest = testsupport::XwaylandDesktopTest<WestonDesktop>;
 
 // Where the host pointer waits during the start: on the left bar.
 constexpr int kPointerX = 100, kPointerY = 900;

@@ -28,12 +28,8 @@ size_t differingPixels(const std::vector<video::SColor>& a, const std::vector<vi
     return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-struct WindowSize {
-    const char* name;
-    core::dimension2d<u32> size;
-};
-
-class RoomCacheRenderTest : public testsupport::GLGameTest, public ::testing::WithParamInterface<WindowSize> {
+class RoomCacheRenderTest : public testsupport::GLGameTest,
+                            public ::testing::WithParamInterface<testsupport::NamedWindow> {
 protected:
     RoomCacheRenderTest() { windowSize = GetParam().size; }
     void SetUp() override {
@@ -114,8 +110,8 @@ TEST_P(RoomCacheRenderTest, BusyFramesMatchTheRoomDrawnAfresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RoomCacheRenderTest,
-                         ::testing::Values(WindowSize{"Direct1024x768", {1024, 768}},
-                                           WindowSize{"Scaled1920x1080", {1920, 1080}}),
-                         [](const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; });
+                         ::testing::Values(testsupport::NamedWindow{"Direct1024x768", {1024, 768}},
+                                           testsupport::NamedWindow{"Scaled1920x1080", {1920, 1080}}),
+                         testsupport::windowName);
 
 } // namespace

@@ -32,13 +32,8 @@ int largestChannelMove(video::SColor a, video::SColor b) {
                      std::abs(static_cast<int>(a.getBlue()) - static_cast<int>(b.getBlue()))});
 }
 
-struct WindowSize {
-    const char* name;
-    core::dimension2d<u32> size;
-};
-
 class SoftwarePresenterRenderTest : public testsupport::GLGameTest,
-                                    public ::testing::WithParamInterface<WindowSize> {
+                                    public ::testing::WithParamInterface<testsupport::NamedWindow> {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(testsupport::PrivateDisplay::start(1920, 1080)); }
     SoftwarePresenterRenderTest() { windowSize = GetParam().size; }
@@ -124,8 +119,8 @@ TEST_P(SoftwarePresenterRenderTest, PlayFrameWithTheCrosshairLooksAsTheRenderers
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SoftwarePresenterRenderTest,
-                         ::testing::Values(WindowSize{"1920x1080", {1920, 1080}},
-                                           WindowSize{"1280x1024", {1280, 1024}}),
-                         [](const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; });
+                         ::testing::Values(testsupport::NamedWindow{"1920x1080", {1920, 1080}},
+                                           testsupport::NamedWindow{"1280x1024", {1280, 1024}}),
+                         testsupport::windowName);
 
 } // namespace

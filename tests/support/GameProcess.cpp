@@ -1,5 +1,6 @@
 #include "GameProcess.h"
 
+#include "Eventually.h"
 #include "TestDevices.h"
 
 #include <X11/Xlib.h>
@@ -672,6 +673,21 @@ XWindow GameProcess::findAndFocusWindow(double timeoutSeconds) {
     if (window.valid() && !window.focus())
         std::fprintf(stderr, "GameProcess: window %lu did not take the focus\n", window.id());
     return window;
+}
+
+::testing::AssertionResult GameProcess::startFocused(XWindow* window, double startSeconds, double focusSeconds) {
+    if (!start())
+        return ::testing::AssertionFailure() << "the game did not start";
+    const XWindow found = findWindow(startSeconds);
+    if (window)
+        *window = found;
+    if (!found.valid())
+        return ::testing::AssertionFailure() << "no window: " << lastExit().describe() << "; " << terminalStderr();
+    if (!waitForText("log.txt", "FPS: ", startSeconds))
+        return ::testing::AssertionFailure() << "no frame drawn";
+    if (!eventually([&found] { return found.hasFocus(); }, focusSeconds))
+        return ::testing::AssertionFailure() << "the window never got the focus";
+    return ::testing::AssertionSuccess();
 }
 
 bool GameProcess::fileExists(const std::string& name) const { return fs::exists(path(name)); }

@@ -5,6 +5,7 @@
 // kills what is still running and removes the scratch directory. While it drives the
 // display, this process holds one X connection open, so the server never resets (and
 // refuses connections) between one client closing and the next starting.
+#include <gtest/gtest.h>
 #include <irrlicht.h>
 #include <sys/types.h>
 
@@ -228,6 +229,10 @@ public:
     XWindow findWindow(double timeoutSeconds = 20.0, const std::string& titleRegex = "^Gorvane$");
     // Finds the window and focuses it.
     XWindow findAndFocusWindow(double timeoutSeconds = 20.0);
+    // Starts the game and waits until its window is found and has drawn a frame (each within
+    // startSeconds) and holds the focus, which the game or the desktop gives it (within
+    // focusSeconds); *window, when given, gets the window. The failure says which did not come.
+    ::testing::AssertionResult startFocused(XWindow* window, double startSeconds, double focusSeconds);
 
     // Screenshot into the run directory (name without directory, e.g. "title.png").
     Screenshot screenshot(const std::string& name) { return takeScreenshot(path(name)); }

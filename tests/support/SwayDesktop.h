@@ -11,6 +11,7 @@ namespace testsupport {
 
 class SwayDesktop {
 public:
+    static constexpr const char* kName = "sway";
     // sway, swaymsg, Xwayland, setpriv and xhost are installed (else there is nothing to start).
     static bool installed();
     // Starts sway with one output of that size and its Xwayland, once per process; both are

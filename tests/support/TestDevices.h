@@ -32,6 +32,14 @@ irr::scene::IAnimatedMeshSceneNode* addRoom(irr::IrrlichtDevice* device, irr::vi
 irr::video::ITexture* addSolidTexture(irr::video::IVideoDriver* driver, const char* name, irr::u32 w,
                                       irr::u32 h, irr::video::SColor colour);
 
+// A window size in a table of tests run in windows of several sizes, named for the tests'
+// names (windowName gives gtest each one's).
+struct NamedWindow {
+    const char* name;
+    irr::core::dimension2d<irr::u32> size;
+};
+inline std::string windowName(const ::testing::TestParamInfo<NamedWindow>& info) { return info.param.name; }
+
 class DeviceTest : public ::testing::Test {
 protected:
     explicit DeviceTest(irr::video::E_DRIVER_TYPE type) : type_(type) {}

@@ -12,6 +12,7 @@ namespace testsupport {
 
 class WestonDesktop {
 public:
+    static constexpr const char* kName = "weston";
     // Weston and Xwayland are installed (else there is nothing to start).
     static bool installed();
     // Starts the host Xvfb at that size, Weston on it (desktop shell, no idle lock) and its
