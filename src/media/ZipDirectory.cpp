@@ -15,6 +15,7 @@ constexpr uint64_t kLocalHeaderBytes = 30;
 const char kDirectorySignature[] = "PK\x01\x02";
 const char kLocalSignature[] = "PK\x03\x04";
 const char* const kZip64 = "it is in the zip64 format, which the game does not read";
+const char* const kMembersDisagree = "its directory and its end record disagree on the number of members";
 
 uint32_t u16(const unsigned char* at) { return static_cast<uint32_t>(at[0] | at[1] << 8); }
 uint32_t u32(const unsigned char* at) { return u16(at) | u16(at + 2) << 16; }
@@ -56,18 +57,17 @@ std::string walkDirectory(const std::string& zip, uint64_t offset, uint64_t byte
                           std::vector<std::string>* names) {
     const auto* data = reinterpret_cast<const unsigned char*>(zip.data());
     const uint64_t end = offset + bytes;
-    const char* const broken = "its directory and its end record disagree on the number of members";
     uint64_t at = offset;
     while (at < end) {
         if (names->size() > most)
             return "";
         if (at + kDirectoryHeaderBytes > end || std::memcmp(data + at, kDirectorySignature, 4) != 0)
-            return broken;
+            return kMembersDisagree;
         const unsigned char* header = data + at;
         const uint32_t nameBytes = u16(header + 28), extraBytes = u16(header + 30), commentBytes = u16(header + 32);
         const uint64_t entryEnd = at + kDirectoryHeaderBytes + nameBytes + extraBytes + commentBytes;
         if (entryEnd > end)
-            return broken;
+            return kMembersDisagree;
         const std::string name(zip, at + kDirectoryHeaderBytes, nameBytes);
         std::string wrong = entryProblem(name, nameBytes, extraBytes, commentBytes, "directory entry");
         if (!wrong.empty())
@@ -80,7 +80,7 @@ std::string walkDirectory(const std::string& zip, uint64_t offset, uint64_t byte
         names->push_back(name);
         at = entryEnd;
     }
-    return at == end ? "" : broken;
+    return at == end ? "" : kMembersDisagree;
 }
 
 // What is wrong with the archive's end record and the directory it points at, before
@@ -115,7 +115,7 @@ std::string endRecordProblem(const std::string& zip, uint32_t maxMembers, int64_
     if (!wrong.empty())
         return wrong;
     if (names.size() != record.members)
-        return "its directory and its end record disagree on the number of members";
+        return kMembersDisagree;
     // libzip refuses these too, without saying which.
     std::sort(names.begin(), names.end());
     const auto twin = std::adjacent_find(names.begin(), names.end());
@@ -170,7 +170,7 @@ std::unique_ptr<ZipDirectory> ZipDirectory::open(const std::string& bytes, uint3
 
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || count > maxMembers || (claimed >= 0 && count != claimed)) {
-        *problem = "its directory and its end record disagree on the number of members";
+        *problem = kMembersDisagree;
         return nullptr;
     }
     for (zip_int64_t i = 0; i < count; ++i) {
