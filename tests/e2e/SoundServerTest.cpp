@@ -172,6 +172,14 @@ protected:
             sleepSeconds(0.3);
         }
     }
+    // What the server hears of a game while the player clicks that long.
+    void recordPlay(double seconds, std::vector<char>* heard) {
+        const std::string raw = game->path("heard.raw");
+        ASSERT_TRUE(server->startRecording(raw));
+        clickFor(seconds);
+        server->stopRecording();
+        *heard = readRaw(raw);
+    }
     // Kills the server as the game plays, and brings it back.
     bool killAndRestart() {
         if (GetParam().driver == SoundServer::Driver::PipeWire)
@@ -261,11 +269,9 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
                                                        << game->readFile("errlog.txt");
         std::printf("%s: stream %.2f s after the server started\n", c.name,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        const std::string raw = game->path("heard.raw");
-        ASSERT_TRUE(server->startRecording(raw));
-        clickFor(3.0); // a game, its music and shots
-        server->stopRecording();
-        EXPECT_GT(loudest(readRaw(raw), 0, SIZE_MAX), 300.0) << "the late sound is silent";
+        std::vector<char> heard;
+        ASSERT_NO_FATAL_FAILURE(recordPlay(3.0, &heard)); // a game, its music and shots
+        EXPECT_GT(loudest(heard, 0, SIZE_MAX), 300.0) << "the late sound is silent";
         const std::string errlog = game->readFile("errlog.txt");
         EXPECT_EQ(errlog, "Sound: no sound server or sound card to play on; playing silently.\n"
                           "Sound: the sound server answered; the sound has started.\n");
@@ -311,11 +317,8 @@ TEST_P(SoundServerTest, NeverHoldsTheGameAndComesBack) {
                                                        << game->readFile("errlog.txt");
         std::printf("%s: stream back %.2f s after the restart\n", c.name,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
-        const std::string raw = game->path("heard.raw");
-        ASSERT_TRUE(server->startRecording(raw));
-        clickFor(3.0);
-        server->stopRecording();
-        const std::vector<char> heard = readRaw(raw);
+        std::vector<char> heard;
+        ASSERT_NO_FATAL_FAILURE(recordPlay(3.0, &heard));
         EXPECT_GT(heard.size(), size_t(kRate * kFrameBytes / 2)) << "recorded too little";
         const double level = loudest(heard, 0, heard.size());
         EXPECT_GT(level, 300.0) << "the recording after the restart is silent";

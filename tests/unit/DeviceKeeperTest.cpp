@@ -248,8 +248,6 @@ TEST_F(DeviceKeeperTest, ALostDeviceIsOpenedAgainWhenItsServerIsBack) {
     EXPECT_EQ(control->closings, 2);
 }
 
-} // namespace
-
 // A server that was not there at the start: the keeper goes on trying with its back-off, and
 // says once when the sound starts; the owner has told the player of the failure.
 TEST_F(DeviceKeeperTest, AFailedStartIsTriedAgainUntilTheSoundStarts) {
@@ -286,3 +284,5 @@ TEST_F(DeviceKeeperTest, ADeviceStoppedAsItOpenedIsNotBack) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kGone) + kBack);
     EXPECT_EQ(control->closings, control->openings);
 }
+
+} // namespace
